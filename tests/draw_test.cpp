@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "draw.h"
+#include "random.h"
+
+namespace {
+
+using Pick = std::array<std::int32_t, kNumberCount>;
+
+Pick ToPick(const PickedNumbers& picked)
+{
+    Pick pick;
+    std::copy(picked, picked + kNumberCount, pick.begin());
+    return pick;
+}
+
+Pick PickFromRanks(const Pick& ranks)
+{
+    PickedNumbers picked;
+    for (int stage = 0; stage < kNumberCount; ++stage)
+        PlaceRank(picked, stage, ranks[static_cast<std::size_t>(stage)]);
+    return ToPick(picked);
+}
+
+struct RankCase {
+    const char* name;
+    Pick ranks;
+    Pick pick;
+};
+
+const RankCase kRankCases[] = {
+    {"all lowest ranks", {0, 0, 0, 0, 0}, {1, 2, 3, 4, 5}},
+    {"all highest ranks", {30, 29, 28, 27, 26}, {27, 28, 29, 30, 31}},
+    {"a number above the start value does not raise it", {30, 0, 27, 0, 25}, {1, 2, 28, 29, 31}},
+    {"equal start value raises, and the raise cascades", {5, 5, 5, 0, 0}, {1, 2, 6, 7, 8}},
+    {"worked example", {5, 5, 0, 26, 3}, {1, 5, 6, 7, 30}},
+    {"seed 0, first draw", {0, 0, 9, 0, 9}, {1, 2, 3, 12, 14}},
+    {"seed 0, second draw", {6, 16, 5, 19, 25}, {6, 7, 18, 23, 30}},
+    {"seed 1000000000, first draw", {2, 17, 9, 7, 6}, {3, 8, 9, 11, 19}},
+};
+
+TEST(Draw, RanksBecomeTheirPicks)
+{
+    for (const RankCase& c : kRankCases)
+        EXPECT_EQ(PickFromRanks(c.ranks), c.pick) << c.name;
+}
+
+TEST(Draw, WorkedExampleStageByStage)
+{
+    const std::int32_t ranks[] = {5, 5, 0, 26, 3};
+    const std::vector<std::vector<std::int32_t>> afterStage = {
+        {6}, {6, 7}, {1, 6, 7}, {1, 6, 7, 30}, {1, 5, 6, 7, 30}};
+    PickedNumbers picked;
+    for (int stage = 0; stage < kNumberCount; ++stage) {
+        PlaceRank(picked, stage, ranks[stage]);
+        EXPECT_EQ(std::vector<std::int32_t>(picked, picked + stage + 1), afterStage[static_cast<std::size_t>(stage)])
+            << "stage " << stage;
+    }
+}
+
+TEST(Draw, EarlierContentsOfTheArrayDoNotMatter)
+{
+    PickedNumbers picked = {99, -7, 31, 0, 12};
+    SeedRandom(1000000000);
+    DrawNumbers(picked);
+    EXPECT_EQ(ToPick(picked), (Pick{3, 8, 9, 11, 19}));
+}
+
+struct SeedCase {
+    std::uint32_t seed;
+    std::vector<Pick> picks;
+};
+
+TEST(Draw, SeededRunsGiveTheirPicksAndFiveStepsEach)
+{
+    const SeedCase cases[] = {
+        {0, {{1, 2, 3, 12, 14}, {6, 7, 18, 23, 30}}},
+        {1000000000, {{3, 8, 9, 11, 19}}},
+    };
+    for (const SeedCase& c : cases) {
+        SeedRandom(c.seed);
+        for (std::size_t i = 0; i < c.picks.size(); ++i) {
+            std::uint32_t state = RandomState;
+            for (int step = 0; step < kNumberCount; ++step)
+                state = state * kRandomMultiplier + 1u;
+            PickedNumbers picked;
+            DrawNumbers(picked);
+            EXPECT_EQ(ToPick(picked), c.picks[i]) << "seed " << c.seed << ", draw " << i;
+            EXPECT_EQ(RandomState, state) << "seed " << c.seed << ", draw " << i;
+        }
+    }
+}
+
+TEST(Draw, CompareAscendingIsFirstMinusSecond)
+{
+    const std::int32_t pairs[][2] = {{1, 31}, {31, 1}, {7, 7}, {12, 13}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(CompareAscending(&p[0], &p[1]), p[0] - p[1]) << p[0] << " vs " << p[1];
+}
+
+// Position of an ascending pick among all 5-of-31 picks (combinatorial number system).
+int PickIndex(const PickedNumbers& picked)
+{
+    static const auto binomial = [] {
+        std::array<std::array<int, kNumberCount + 1>, kNumberMax + 1> table{};
+        for (int n = 0; n <= kNumberMax; ++n) {
+            table[n][0] = 1;
+            for (int k = 1; k <= kNumberCount && k <= n; ++k)
+                table[n][k] = table[n - 1][k - 1] + table[n - 1][k];
+        }
+        return table;
+    }();
+    int index = 0;
+    for (int i = 0; i < kNumberCount; ++i)
+        index += binomial[picked[i] - 1][i + 1];
+    return index;
+}
+
+// Every one of the 31*30*29*28*27 rank sequences, through the draw's own stage
+// code: each must give a valid pick, and each pick must come from exactly 5! of
+// them, i.e. ranks and ordered draws correspond one to one.
+TEST(Draw, EveryRankSequenceGivesAValidPickAndEachPickEquallyOften)
+{
+    constexpr int kPicks = 169911;
+    std::vector<std::uint8_t> count(kPicks, 0);
+    long long sequences = 0;
+    long long invalid = 0;
+    PickedNumbers stage[kNumberCount];
+    for (std::int32_t r0 = 0; r0 < 31; ++r0) {
+        PlaceRank(stage[0], 0, r0);
+        for (std::int32_t r1 = 0; r1 < 30; ++r1) {
+            std::copy(stage[0], stage[0] + kNumberCount, stage[1]);
+            PlaceRank(stage[1], 1, r1);
+            for (std::int32_t r2 = 0; r2 < 29; ++r2) {
+                std::copy(stage[1], stage[1] + kNumberCount, stage[2]);
+                PlaceRank(stage[2], 2, r2);
+                for (std::int32_t r3 = 0; r3 < 28; ++r3) {
+                    std::copy(stage[2], stage[2] + kNumberCount, stage[3]);
+                    PlaceRank(stage[3], 3, r3);
+                    for (std::int32_t r4 = 0; r4 < 27; ++r4) {
+                        PickedNumbers& picked = stage[4];
+                        std::copy(stage[3], stage[3] + kNumberCount, picked);
+                        PlaceRank(picked, 4, r4);
+                        ++sequences;
+                        bool valid = picked[0] >= 1 && picked[kNumberCount - 1] <= kNumberMax;
+                        for (int i = 1; i < kNumberCount; ++i)
+                            valid = valid && picked[i - 1] < picked[i];
+                        if (!valid) {
+                            if (++invalid <= 5)
+                                ADD_FAILURE() << "ranks " << r0 << ' ' << r1 << ' ' << r2 << ' ' << r3 << ' ' << r4
+                                              << " give " << picked[0] << ' ' << picked[1] << ' ' << picked[2]
+                                              << ' ' << picked[3] << ' ' << picked[4];
+                            continue;
+                        }
+                        ++count[static_cast<std::size_t>(PickIndex(picked))];
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(sequences, 20389320);
+    EXPECT_EQ(invalid, 0);
+    const auto wrong = std::count_if(count.begin(), count.end(), [](std::uint8_t c) { return c != 120; });
+    EXPECT_EQ(wrong, 0) << "picks not reached exactly 120 times";
+}
+
+}  // namespace

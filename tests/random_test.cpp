@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "random.h"
+
+namespace {
+
+struct SeedCase {
+    std::uint32_t seed;
+    std::uint32_t stateAfterSeed;
+    std::vector<std::int32_t> outputs;
+};
+
+const SeedCase kSeedCases[] = {
+    {0, 1, {346, 130, 10982, 1090, 11656, 7117}},
+    {1, 22695478, {130, 10982, 1090, 11656, 7117, 17595}},
+    {0xFFFFFFFFu, 4272271820u, {561, 22046, 20874, 23292, 16195, 29407}},
+    {1000000000, 1000000000u * 22695477u + 1u, {2756, 18617, 10355, 8749, 7285}},
+};
+
+TEST(RandomSource, SeedVectors)
+{
+    for (const SeedCase& c : kSeedCases) {
+        SeedRandom(c.seed);
+        EXPECT_EQ(RandomState, c.stateAfterSeed) << "seed " << c.seed;
+        for (std::size_t i = 0; i < c.outputs.size(); ++i)
+            EXPECT_EQ(NextRandom15(), c.outputs[i]) << "seed " << c.seed << ", output " << i;
+    }
+}
+
+TEST(RandomSource, SeedOneIsSeedZeroOneStepOn)
+{
+    SeedRandom(0);
+    NextRandom15();
+    const std::uint32_t fromZero = RandomState;
+    SeedRandom(1);
+    EXPECT_EQ(RandomState, fromZero);
+}
+
+TEST(RandomSource, RandomBelowTakesExactlyOneStep)
+{
+    SeedRandom(1000000000);
+    const std::int32_t expected[] = {2, 17, 9, 7, 6};
+    std::uint32_t state = RandomState;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(RandomBelow(31 - i), expected[i]) << "call " << i;
+        state = state * kRandomMultiplier + 1u;
+        EXPECT_EQ(RandomState, state) << "call " << i;
+    }
+}
+
+// Sets the state so that the next output is r: the next state is then r << 16,
+// reached from ((r << 16) - 1) times the multiplier's inverse modulo 2^32.
+void PrimeOutput(std::int32_t r)
+{
+    std::uint32_t inverse = kRandomMultiplier;
+    for (int i = 0; i < 5; ++i)  // Newton's step doubles the correct low bits
+        inverse *= 2u - kRandomMultiplier * inverse;
+    RandomState = ((static_cast<std::uint32_t>(r) << 16) - 1u) * inverse;
+}
+
+TEST(RandomSource, RandomBelowIsFloorOfProductForEveryOutput)
+{
+    PrimeOutput(12345);
+    ASSERT_EQ(NextRandom15(), 12345);
+
+    for (std::int32_t n = 1; n <= 31; ++n) {
+        std::array<int, 31> bucket{};
+        for (std::int32_t r = 0; r <= kRandomMax; ++r) {
+            PrimeOutput(r);
+            const std::int32_t k = RandomBelow(n);
+            ASSERT_EQ(k, static_cast<std::int32_t>(static_cast<std::int64_t>(r) * n / 32768))
+                << "r " << r << ", n " << n;
+            ASSERT_TRUE(k >= 0 && k < n) << "r " << r << ", n " << n;
+            ++bucket[static_cast<std::size_t>(k)];
+        }
+        if (n == 31) {
+            EXPECT_EQ(bucket[0], 1058);
+            for (std::size_t k = 1; k < 31; ++k)
+                EXPECT_EQ(bucket[k], 1057) << "k " << k;
+        }
+    }
+}
+
+}  // namespace
