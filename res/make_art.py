@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Build app.ico and logo.bmp from the text pixel maps in res/art/.
+
+Usage: python3 res/make_art.py OUTDIR
+
+An art file looks like this:
+
+    # comment lines start with '#' (header only)
+    size 16 16
+    colour K #000000        16 colour lines; the Nth one is palette index N
+    ...
+    transparent .           icons only: this character leaves the pixel see-through
+    pixels
+    KKKK....KKKK....        one line per pixel row, top row first
+
+The output is the same bytes for the same input: nothing depends on time,
+locale or dictionary order.
+"""
+
+import os
+import struct
+import sys
+
+ART_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "art")
+ICON_SIZES = (16, 32, 48)
+LOGO_SIZE = (100, 60)
+PALETTE_SIZE = 16
+
+BI_RGB = 0
+BI_RLE4 = 2
+PELS_PER_METRE = 3780  # 96 dpi
+
+
+class ArtError(Exception):
+    pass
+
+
+class Art:
+    def __init__(self, width, height, palette, rows):
+        self.width = width
+        self.height = height
+        self.palette = palette  # 16 (r, g, b) tuples
+        self.rows = rows  # top row first; each pixel a palette index, or None if transparent
+
+
+def parse_art(text, name, size, allow_transparent):
+    """Parse one art file; `size` is the (width, height) it must have."""
+    lines = text.splitlines()
+    palette = []
+    chars = {}
+    transparent = None
+    dims = None
+    lineno = 0
+
+    def fail(msg):
+        raise ArtError("%s:%d: %s" % (name, lineno, msg))
+
+    while True:
+        if lineno >= len(lines):
+            lineno = len(lines)
+            fail("missing 'pixels' line")
+        line = lines[lineno].strip()
+        lineno += 1
+        if not line or line.startswith("#"):
+            continue
+        words = line.split()
+        if words[0] == "pixels" and len(words) == 1:
+            break
+        if words[0] == "size" and len(words) == 3:
+            if dims is not None:
+                fail("'size' given twice")
+            try:
+                dims = (int(words[1]), int(words[2]))
+            except ValueError:
+                fail("bad size %r" % line)
+            if dims != size:
+                fail("size must be %d %d, not %d %d" % (size + dims))
+        elif words[0] == "colour" and len(words) == 3:
+            ch, value = words[1], words[2]
+            if len(ch) != 1:
+                fail("colour key must be one character, not %r" % ch)
+            if ch in chars or ch == transparent:
+                fail("character %r used twice" % ch)
+            if len(value) != 7 or value[0] != "#":
+                fail("colour must be #rrggbb, not %r" % value)
+            try:
+                rgb = bytes.fromhex(value[1:])
+            except ValueError:
+                fail("colour must be #rrggbb, not %r" % value)
+            if len(palette) == PALETTE_SIZE:
+                fail("more than %d colours" % PALETTE_SIZE)
+            chars[ch] = len(palette)
+            palette.append(tuple(rgb))
+        elif words[0] == "transparent" and len(words) == 2:
+            if not allow_transparent:
+                fail("this image cannot have transparent pixels")
+            if transparent is not None:
+                fail("'transparent' given twice")
+            if len(words[1]) != 1 or words[1] in chars:
+                fail("bad or reused transparent character %r" % words[1])
+            transparent = words[1]
+        else:
+            fail("unknown line %r" % line)
+
+    if dims is None:
+        fail("missing 'size' line")
+    if len(palette) != PALETTE_SIZE:
+        fail("palette has %d colours, must have exactly %d" % (len(palette), PALETTE_SIZE))
+
+    body = lines[lineno:]
+    while body and not body[-1].strip():
+        body.pop()
+    width, height = size
+    if len(body) != height:
+        raise ArtError("%s: has %d pixel rows, must have %d" % (name, len(body), height))
+    rows = []
+    for y, line in enumerate(body):
+        lineno += 1
+        line = line.rstrip()
+        if len(line) != width:
+            fail("row %d is %d pixels wide, must be %d" % (y, len(line), width))
+        row = []
+        for x, ch in enumerate(line):
+            if ch in chars:
+                row.append(chars[ch])
+            elif ch == transparent:
+                row.append(None)
+            else:
+                fail("unknown character %r at column %d" % (ch, x))
+        rows.append(row)
+    return Art(width, height, palette, rows)
+
+
+def load_art(filename, size, allow_transparent):
+    path = os.path.join(ART_DIR, filename)
+    try:
+        with open(path, encoding="ascii") as f:
+            text = f.read()
+    except (OSError, UnicodeDecodeError) as e:
+        raise ArtError("%s: cannot read: %s" % (path, e))
+    return parse_art(text, path, size, allow_transparent)
+
+
+def palette_bytes(palette):
+    return b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+
+
+def pack_nibbles(pixels):
+    """Two pixels per byte, first pixel in the high nibble; an odd tail gets a zero nibble."""
+    out = bytearray()
+    for i in range(0, len(pixels), 2):
+        lo = pixels[i + 1] if i + 1 < len(pixels) else 0
+        out.append(pixels[i] << 4 | lo)
+    return bytes(out)
+
+
+def pad4(data):
+    return data + b"\0" * (-len(data) % 4)
+
+
+# ---- icon ----
+
+def icon_image(art):
+    """One icon image: BITMAPINFOHEADER, palette, XOR bitmap, AND mask, both bottom-up."""
+    xor = bytearray()
+    mask = bytearray()
+    for row in reversed(art.rows):
+        xor += pad4(pack_nibbles([0 if p is None else p for p in row]))
+        bits = bytearray((len(row) + 7) // 8)
+        for x, p in enumerate(row):
+            if p is None:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += pad4(bytes(bits))
+    header = struct.pack("<IiiHHIIiiII", 40, art.width, 2 * art.height, 1, 4, BI_RGB,
+                         len(xor) + len(mask), 0, 0, 0, 0)
+    return header + palette_bytes(art.palette) + bytes(xor) + bytes(mask)
+
+
+def build_ico(arts):
+    images = [icon_image(a) for a in arts]
+    out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
+    offset = 6 + 16 * len(images)
+    for art, image in zip(arts, images):
+        out += struct.pack("<BBBBHHII", art.width, art.height, PALETTE_SIZE, 0, 1, 4,
+                           len(image), offset)
+        offset += len(image)
+    for image in images:
+        out += image
+    return bytes(out)
+
+
+# ---- RLE4 bitmap ----
+
+def _pair_run(row, i):
+    """Length (max 255) of the stretch from i that repeats row[i], row[i+1] alternately."""
+    n = 1
+    while i + n < len(row) and n < 255 and row[i + n] == row[i + (n & 1)]:
+        n += 1
+    return n
+
+
+def _encoded(pixels):
+    # An encoded run: count, then the two colours it alternates (high nibble first).
+    a = pixels[0]
+    b = pixels[1] if len(pixels) > 1 else a
+    return bytes((len(pixels), a << 4 | b))
+
+
+def _literal(pixels):
+    out = bytearray()
+    while pixels:
+        chunk, pixels = pixels[:255], pixels[255:]
+        if len(chunk) < 3:
+            # Absolute counts 0, 1 and 2 are escape codes (end of line, end of
+            # bitmap, delta), so one or two odd pixels go out as an encoded run.
+            out += _encoded(chunk)
+        else:
+            data = pack_nibbles(chunk)
+            # Each absolute run must end on a 16-bit boundary.
+            out += bytes((0, len(chunk))) + data + b"\0" * (len(data) & 1)
+    return bytes(out)
+
+
+def rle4_encode_row(row):
+    """Encode one row of palette indices, without the end-of-line code."""
+    out = bytearray()
+    pending = []
+    i = 0
+    while i < len(row):
+        n = _pair_run(row, i)
+        if n >= 4 or i + n == len(row):
+            out += _literal(pending)
+            pending = []
+            out += _encoded(row[i:i + n])
+            i += n
+        else:
+            pending.append(row[i])
+            i += 1
+    out += _literal(pending)
+    return bytes(out)
+
+
+def rle4_encode(rows):
+    """Encode rows given top row first; the bitmap is stored bottom row first.
+
+    Every row ends with end of line (00 00) except the last, which ends with
+    end of bitmap (00 01) instead.
+    """
+    out = bytearray()
+    for k, row in enumerate(reversed(rows)):
+        out += rle4_encode_row(row)
+        out += b"\0\1" if k == len(rows) - 1 else b"\0\0"
+    return bytes(out)
+
+
+def build_bmp_rle4(width, height, palette, rows):
+    data = rle4_encode(rows)
+    pal = palette_bytes(palette)
+    offset = 14 + 40 + len(pal)
+    file_header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, BI_RLE4, len(data),
+                       PELS_PER_METRE, PELS_PER_METRE, len(palette), len(palette))
+    return file_header + info + pal + data
+
+
+def build_all():
+    icons = [load_art("icon%d.txt" % s, (s, s), True) for s in ICON_SIZES]
+    logo = load_art("logo.txt", LOGO_SIZE, False)
+    return {
+        "app.ico": build_ico(icons),
+        "logo.bmp": build_bmp_rle4(logo.width, logo.height, logo.palette, logo.rows),
+    }
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write("usage: %s OUTDIR\n" % argv[0])
+        return 2
+    try:
+        outputs = build_all()
+    except ArtError as e:
+        sys.stderr.write("make_art: error: %s\n" % e)
+        return 1
+    os.makedirs(argv[1], exist_ok=True)
+    for name, data in sorted(outputs.items()):
+        with open(os.path.join(argv[1], name), "wb") as f:
+            f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
