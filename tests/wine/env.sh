@@ -1,0 +1,33 @@
+# shellcheck shell=bash
+# Sourced, never run: `. tests/wine/env.sh BUILD_DIR` (or with TESSAVRO_BUILD already set)
+# exports what every Wine run of that build tree needs. TESSAVRO_DISPLAY=N forces display :N.
+
+if [ -n "${1:-}" ]; then TESSAVRO_BUILD=$1; fi
+if [ -z "${TESSAVRO_BUILD:-}" ]; then
+    echo "env.sh: no build directory (argument or TESSAVRO_BUILD)" >&2
+    return 1
+fi
+TESSAVRO_BUILD=$(realpath -m -- "$TESSAVRO_BUILD")
+export TESSAVRO_BUILD
+export TESSAVRO_WINE_STATE=$TESSAVRO_BUILD/wine-state   # pid files, logs, lock
+
+export WINE64=/usr/lib/wine/wine64
+export WINESERVER=/usr/lib/wine/wineserver
+export WINEPREFIX=$TESSAVRO_BUILD/wineprefix
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}   # set WINEDEBUG to debug a failing test
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# A fixed zone so local times shown by the program don't depend on the host.
+export TZ=UTC
+export LOCPATH=$TESSAVRO_BUILD/locale
+# This shell can't load a locale from a LOCPATH set after it started and would
+# warn about it; only the programs it starts need the locale.
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 2>/dev/null
+
+# One X server per build tree: the display number comes from a hash of the path,
+# so two trees (or two users' CI jobs) don't share or kill each other's server.
+if [ -n "${TESSAVRO_DISPLAY:-}" ]; then
+    export DISPLAY=:$TESSAVRO_DISPLAY
+else
+    export DISPLAY=:$(( 100 + $(printf %s "$TESSAVRO_BUILD" | cksum | cut -d' ' -f1) % 800 ))
+fi

@@ -1,0 +1,32 @@
+#!/bin/bash
+# Usage: tests/wine/run.sh PROGRAM.exe [ARGS...]   (CMAKE_CROSSCOMPILING_EMULATOR)
+# Runs PROGRAM under Wine in its build tree's Japanese environment, setting that up
+# first if needed, and exits with PROGRAM's exit code (Unix truncates it to 0-255).
+# TESSAVRO_FAKETIME='YYYY-MM-DD hh:mm:ss' stops the program's wall clock at that UTC time.
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+[ $# -ge 1 ] || { echo "usage: $0 PROGRAM.exe [ARGS...]" >&2; exit 125; }
+
+# The build tree is TESSAVRO_BUILD if set, else the nearest directory above the
+# program holding CMakeCache.txt: the program is always built inside its tree,
+# while CTest's working directory may be any subdirectory of it.
+build=${TESSAVRO_BUILD:-}
+if [ -z "$build" ]; then
+    dir=$(dirname "$(realpath -m -- "$1")")
+    until [ -e "$dir/CMakeCache.txt" ]; do
+        [ "$dir" != / ] || { echo "run.sh: no CMakeCache.txt above $1; set TESSAVRO_BUILD" >&2; exit 125; }
+        dir=$(dirname "$dir")
+    done
+    build=$dir
+fi
+
+"$here/setup.sh" "$build"
+. "$here/env.sh" "$build"
+
+if [ -n "${TESSAVRO_FAKETIME:-}" ]; then
+    # Only the program runs on the fake clock: the wineserver started by setup.sh
+    # keeps real time, and Wine's own timeouts use the untouched monotonic clock.
+    # NO_FAKE_STAT keeps Wine from taking its prefix for out of date.
+    NO_FAKE_STAT=1 DONT_FAKE_MONOTONIC=1 exec faketime -f "$TESSAVRO_FAKETIME" "$WINE64" "$@"
+fi
+exec "$WINE64" "$@"

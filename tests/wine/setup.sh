@@ -1,0 +1,94 @@
+#!/bin/bash
+# Usage: tests/wine/setup.sh BUILD_DIR
+# Makes BUILD_DIR a Japanese Wine desktop (locale, Xvfb, prefix, fonts) and leaves
+# Xvfb and a persistent wineserver running; cheap when that is already the case.
+set -euo pipefail
+
+die() { echo "tessavro wine setup: $*" >&2; exit 1; }
+[ $# -eq 1 ] || die "usage: $0 BUILD_DIR"
+here=$(dirname "$(realpath "$0")")
+mkdir -p "$1"
+. "$here/env.sh" "$1"
+state=$TESSAVRO_WINE_STATE
+mkdir -p "$state"
+
+# Tests running in parallel may all find the environment missing: one builds it,
+# the others wait. Daemons started below must not inherit (and so hold) the lock.
+exec 9>"$state/lock"
+flock 9
+
+if [ ! -e "$LOCPATH/ja_JP.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$LOCPATH"
+    localedef -i ja_JP -f UTF-8 "$LOCPATH/ja_JP.UTF-8" >"$state/localedef.log" 2>&1 ||
+        die "localedef of ja_JP.UTF-8 failed (package locales?), see $state/localedef.log"
+fi
+
+xvfb_pid() { # pid of the X server our pid file names, if it still runs
+    local pid
+    pid=$(cat "$state/xvfb.pid" 2>/dev/null) && kill -0 "$pid" 2>/dev/null && echo "$pid"
+}
+if ! xvfb_pid >/dev/null; then
+    lock=/tmp/.X${DISPLAY#:}-lock
+    if [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null; then
+        die "display $DISPLAY is used by another X server; pick another with TESSAVRO_DISPLAY=N"
+    fi
+    # A socket left by a dead server would look like ours being ready.
+    rm -f "/tmp/.X11-unix/X${DISPLAY#:}"
+    # Own session, own output: it must outlive this script and the test that
+    # started it, and must not keep CTest's output pipes open.
+    setsid Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp \
+        </dev/null >"$state/xvfb.log" 2>&1 9>&- &
+    echo $! >"$state/xvfb.pid"
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
+        xvfb_pid >/dev/null || die "Xvfb $DISPLAY did not start, see $state/xvfb.log"
+        sleep 0.1
+    done
+    [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] || die "Xvfb $DISPLAY did not come up in 5 s"
+fi
+
+# The stamp lives in the prefix so deleting the prefix redoes the setup.
+stamp=$WINEPREFIX/.tessavro-ready
+if [ ! -e "$stamp" ]; then
+    log=$state/wineboot.log
+    # A persistent server left from an earlier setup would make the -w waits endless.
+    [ ! -d "$WINEPREFIX" ] || "$WINESERVER" -k 2>/dev/null || true
+    "$WINE64" wineboot --init >"$log" 2>&1 9>&- || die "wineboot --init failed, see $log"
+    "$WINESERVER" -w
+
+    # Without a window manager Wine must draw the frames itself, or closing
+    # takes seconds and there is no caption.
+    "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+        >>"$log" 2>&1 9>&- || die "setting Managed=N failed, see $log"
+    # Dialogs ask for the usual Japanese UI font; IPA's proportional Gothic stands in.
+    face=$(printf '\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af')
+    key='HKCU\Software\Wine\Fonts\Replacements'
+    "$WINE64" reg add "$key" /v "$face" /t REG_SZ /d IPAPGothic /f \
+        >>"$log" 2>&1 9>&- || die "adding the font replacement failed, see $log"
+    # reg prints in the ANSI code page (932) when not on a console.
+    "$WINE64" reg query "$key" 2>>"$log" 9>&- | iconv -f CP932 -t UTF-8 |
+        grep -qF "$face    REG_SZ    IPAPGothic" ||
+        die "font replacement name did not survive the trip into the registry"
+    "$WINESERVER" -w
+
+    fonts=/usr/share/wine/fonts
+    [ -e "$fonts/marlett.ttf" ] || die "$fonts/marlett.ttf missing (package fonts-wine)"
+    cp "$fonts/marlett.ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
+    touch "$stamp"
+fi
+
+# A server that stays up makes each run fast and lets faketime'd programs use a
+# server whose clock is real. Exit 2 means it is already running.
+rc=0
+"$WINESERVER" -p </dev/null >/dev/null 2>>"$state/wineserver.log" 9>&- || rc=$?
+[ "$rc" = 0 ] || [ "$rc" = 2 ] || die "wineserver -p failed ($rc), see $state/wineserver.log"
+if [ "$rc" = 0 ]; then
+    # The first Wine program starts the service processes, which then stay as
+    # long as the server and keep that program's stderr open: let it be ours,
+    # writing to a log, not a test's pipe that CTest would wait on forever.
+    if ! "$WINE64" reg query 'HKCU\Software\Wine\X11 Driver' /v Managed \
+            </dev/null >"$state/services.log" 2>&1 9>&- ||
+        ! grep -q 'Managed *REG_SZ *N' "$state/services.log"; then
+        die "Wine does not run in $WINEPREFIX, see $state/services.log"
+    fi
+fi
