@@ -1,0 +1,164 @@
+"""Checks a built tessavro.exe from its bytes: headers, imports and every resource.
+
+Usage: test_pe.py EXE x86|amd64
+"""
+import os
+import struct
+import subprocess
+import sys
+import unittest
+
+import pefile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "res"))
+import make_art  # noqa: E402  (reads the art sources; the checks decode independently)
+
+EXE = ARCH = None
+JAPANESE = 1041
+RT_BITMAP, RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_MANIFEST = 2, 3, 5, 14, 24
+
+
+def text(s):
+    return s.encode("utf-16-le") + b"\0\0"
+
+
+def expected_template():
+    """The dialog template, laid out by hand from its table of controls."""
+    ws_child, ws_visible, ws_border, ws_tabstop = 0x40000000, 0x10000000, 0x00800000, 0x00010000
+    controls = [  # id, class atom, text, style, x, y, cx, cy
+        (1088, 0x82, "", ws_child | ws_visible | 0x000E, 5, 5, 59, 40),
+    ] + [
+        (1152 + k, 0x81, "", ws_child | ws_visible | ws_border | 0x0001, 5 + 20 * k, 50, 15, 14)
+        for k in range(5)
+    ] + [
+        (1024, 0x80, "数字を変える", ws_child | ws_visible | ws_tabstop | 0x0001, 45, 70, 55, 14),
+    ]
+    out = struct.pack("<IIHhhhh", 0x80C808C0, 0, len(controls), 0, 0, 105, 90)
+    out += b"\0\0" + b"\0\0"  # no menu, the default dialog class
+    out += text("Tessavro数字選び")
+    out += struct.pack("<H", 9) + text("\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF")
+    for ident, atom, title, style, x, y, cx, cy in controls:
+        out += b"\0" * (-len(out) % 4)
+        out += struct.pack("<IIhhhhH", style, 0, x, y, cx, cy, ident)
+        out += struct.pack("<HH", 0xFFFF, atom) + text(title) + b"\0\0"
+    return out
+
+
+def expected_manifest(arch):
+    return (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
+        '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">\r\n'
+        f'  <assemblyIdentity name="Tessavro" processorArchitecture="{arch}" version="1.0.0.0" type="win32"/>\r\n'
+        '  <description>Tessavro</description>\r\n'
+        '  <dependency>\r\n'
+        '    <dependentAssembly>\r\n'
+        '      <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
+        f' processorArchitecture="{arch}" publicKeyToken="6595b64144ccf1df" language="*"/>\r\n'
+        '    </dependentAssembly>\r\n'
+        '  </dependency>\r\n'
+        '</assembly>\r\n'
+    ).encode("utf-8")
+
+
+def decode_bmp_with_imagemagick(bmp, width, height):
+    """Pixels as (r, g, b) rows, top row first, decoded by ImageMagick, not by us."""
+    out = subprocess.run(["convert", "bmp:-", "-depth", "8", "rgb:-"], input=bmp,
+                         capture_output=True, check=True).stdout
+    assert len(out) == 3 * width * height, "decoded to the wrong size"
+    pixels = [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
+    return [pixels[y * width:(y + 1) * width] for y in range(height)]
+
+
+class ProgramFile(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.pe = pefile.PE(EXE)
+        cls.resources = {}
+        for rtype in cls.pe.DIRECTORY_ENTRY_RESOURCE.entries:
+            for rid in rtype.directory.entries:
+                for lang in rid.directory.entries:
+                    key = (rtype.id if rtype.name is None else str(rtype.name),
+                           rid.id if rid.name is None else str(rid.name), lang.id)
+                    entry = lang.data.struct
+                    cls.resources[key] = cls.pe.get_data(entry.OffsetToData, entry.Size)
+
+    def resource(self, rtype, rid):
+        return self.resources[(rtype, rid, JAPANESE)]
+
+    def test_headers(self):
+        machine, magic = (0x014C, 0x10B) if ARCH == "x86" else (0x8664, 0x20B)
+        self.assertEqual(self.pe.FILE_HEADER.Machine, machine)
+        self.assertEqual(self.pe.OPTIONAL_HEADER.Magic, magic)
+        self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, 2, "GUI subsystem")
+        flags = self.pe.OPTIONAL_HEADER.DllCharacteristics
+        self.assertTrue(flags & 0x0040, "DYNAMIC_BASE")
+        self.assertTrue(flags & 0x0100, "NX_COMPAT")
+        self.assertEqual(self.pe.FILE_HEADER.TimeDateStamp, 0, "no build time in the file")
+
+    def test_imports_only_system_libraries(self):
+        dlls = {entry.dll.decode().lower(): {i.name.decode() for i in entry.imports if i.name}
+                for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
+        self.assertEqual(set(dlls), {"kernel32.dll", "user32.dll", "msvcrt.dll"})
+        wide = {"DialogBoxParamW", "LoadIconW", "LoadBitmapW", "SendMessageW",
+                "SendDlgItemMessageW", "SetDlgItemInt", "EndDialog"}
+        self.assertLessEqual(wide, dlls["user32.dll"])
+        self.assertFalse({n for n in dlls["user32.dll"] if n.endswith("A")},
+                         "no ANSI window calls: they would mangle the Japanese caption")
+
+    def test_resource_inventory(self):
+        self.assertEqual(sorted(self.resources), sorted([
+            (RT_BITMAP, 1, JAPANESE), (RT_ICON, 1, JAPANESE), (RT_ICON, 2, JAPANESE),
+            (RT_ICON, 3, JAPANESE), (RT_DIALOG, 1, JAPANESE), (RT_GROUP_ICON, 1, JAPANESE),
+            (RT_MANIFEST, 1, JAPANESE)]))
+
+    def test_dialog_template_byte_for_byte(self):
+        self.assertEqual(self.resource(RT_DIALOG, 1), expected_template())
+
+    def test_icon_group_and_images(self):
+        group = self.resource(RT_GROUP_ICON, 1)
+        self.assertEqual(struct.unpack("<HHH", group[:6]), (0, 1, 3))
+        self.assertEqual(len(group), 6 + 3 * 14)
+        for k, (size, length) in enumerate([(16, 296), (32, 744), (48, 1640)]):
+            with self.subTest(size=size):
+                entry = struct.unpack("<BBBBHHIH", group[6 + 14 * k:20 + 14 * k])
+                self.assertEqual(entry, (size, size, 16, 0, 1, 4, length, k + 1))
+                image = self.resource(RT_ICON, k + 1)
+                self.assertEqual(len(image), length)
+                header = struct.unpack("<IiiHHI", image[:20])
+                self.assertEqual(header, (40, size, 2 * size, 1, 4, 0))
+                self.check_icon_pixels(image, size)
+
+    def check_icon_pixels(self, image, size):
+        art = make_art.load_art(f"icon{size}.txt", (size, size), True)
+        ico = struct.pack("<HHHBBBBHHII", 0, 1, 1, size, size, 16, 0, 1, 4, len(image), 22) + image
+        out = subprocess.run(["convert", "ico:-", "-depth", "8", "rgba:-"], input=ico,
+                             capture_output=True, check=True).stdout
+        for y, row in enumerate(art.rows):
+            for x, index in enumerate(row):
+                r, g, b, a = out[4 * (y * size + x):4 * (y * size + x) + 4]
+                if index is None:
+                    self.assertEqual(a, 0, f"icon {size} pixel {x},{y} should be see-through")
+                else:
+                    self.assertEqual((r, g, b, a), art.palette[index] + (255,), f"icon {size} pixel {x},{y}")
+
+    def test_logo(self):
+        data = self.resource(RT_BITMAP, 1)
+        fields = struct.unpack("<IiiHHIIiiII", data[:40])
+        self.assertEqual(fields[:6], (40, 100, 60, 1, 4, 2), "100x60 bottom-up, 4 bpp, BI_RLE4")
+        self.assertEqual(fields[6], len(data) - 40 - 64, "biSizeImage is the compressed data")
+        self.assertEqual(fields[7:], (3780, 3780, 16, 16))
+        art = make_art.load_art("logo.txt", (100, 60), False)
+        palette = [tuple(data[40 + 4 * i:43 + 4 * i][::-1]) for i in range(16)]
+        self.assertEqual(palette, art.palette)
+        bmp = struct.pack("<2sIHHI", b"BM", 14 + len(data), 0, 0, 14 + 40 + 64) + data
+        decoded = decode_bmp_with_imagemagick(bmp, 100, 60)
+        self.assertEqual(decoded, [[art.palette[i] for i in row] for row in art.rows])
+
+    def test_manifest(self):
+        self.assertEqual(self.resource(RT_MANIFEST, 1), expected_manifest(ARCH))
+
+
+if __name__ == "__main__":
+    EXE, ARCH = sys.argv[1], sys.argv[2]
+    del sys.argv[1:3]
+    unittest.main()
