@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # Sourced, never run: `. tests/wine/env.sh BUILD_DIR` (or with TESSAVRO_BUILD already set)
-# exports what every Wine run of that build tree needs. TESSAVRO_DISPLAY=N forces display :N.
+# exports what every Wine run of that build tree needs. TESSAVRO_DISPLAY=N forces display :N;
+# TESSAVRO_DISPLAY=desktop keeps the caller's DISPLAY and its window manager, with a prefix of
+# its own.
 
 if [ -n "${1:-}" ]; then TESSAVRO_BUILD=$1; fi
 if [ -z "${TESSAVRO_BUILD:-}" ]; then
@@ -13,7 +15,11 @@ export TESSAVRO_WINE_STATE=$TESSAVRO_BUILD/wine-state   # pid files, logs, lock
 
 export WINE64=/usr/lib/wine/wine64
 export WINESERVER=/usr/lib/wine/wineserver
-export WINEPREFIX=$TESSAVRO_BUILD/wineprefix
+if [ "${TESSAVRO_DISPLAY:-}" = desktop ]; then
+    export WINEPREFIX=$TESSAVRO_BUILD/wineprefix-desktop
+else
+    export WINEPREFIX=$TESSAVRO_BUILD/wineprefix
+fi
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}   # set WINEDEBUG to debug a failing test
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -26,7 +32,9 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 2>/dev/null
 
 # One X server per build tree: the display number comes from a hash of the path,
 # so two trees (or two users' CI jobs) don't share or kill each other's server.
-if [ -n "${TESSAVRO_DISPLAY:-}" ]; then
+if [ "${TESSAVRO_DISPLAY:-}" = desktop ]; then
+    export DISPLAY=${DISPLAY:?TESSAVRO_DISPLAY=desktop needs DISPLAY}
+elif [ -n "${TESSAVRO_DISPLAY:-}" ]; then
     export DISPLAY=:$TESSAVRO_DISPLAY
 else
     export DISPLAY=:$(( 100 + $(printf %s "$TESSAVRO_BUILD" | cksum | cut -d' ' -f1) % 800 ))

@@ -27,7 +27,7 @@ xvfb_pid() { # pid of the X server our pid file names, if it still runs
     local pid
     pid=$(cat "$state/xvfb.pid" 2>/dev/null) && kill -0 "$pid" 2>/dev/null && echo "$pid"
 }
-if ! xvfb_pid >/dev/null; then
+if [ "${TESSAVRO_DISPLAY:-}" != desktop ] && ! xvfb_pid >/dev/null; then
     lock=/tmp/.X${DISPLAY#:}-lock
     if [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null; then
         die "display $DISPLAY is used by another X server; pick another with TESSAVRO_DISPLAY=N"
@@ -57,9 +57,11 @@ if [ ! -e "$stamp" ]; then
     "$WINESERVER" -w
 
     # Without a window manager Wine must draw the frames itself, or closing
-    # takes seconds and there is no caption.
-    "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-        >>"$log" 2>&1 9>&- || die "setting Managed=N failed, see $log"
+    # takes seconds and there is no caption. A real desktop keeps its own.
+    managed=N
+    [ "${TESSAVRO_DISPLAY:-}" != desktop ] || managed=Y
+    "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d $managed /f \
+        >>"$log" 2>&1 9>&- || die "setting Managed=$managed failed, see $log"
     # Dialogs ask for the usual Japanese UI font; IPA's proportional Gothic stands in.
     face=$(printf '\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af')
     key='HKCU\Software\Wine\Fonts\Replacements'
@@ -88,7 +90,7 @@ if [ "$rc" = 0 ]; then
     # writing to a log, not a test's pipe that CTest would wait on forever.
     if ! "$WINE64" reg query 'HKCU\Software\Wine\X11 Driver' /v Managed \
             </dev/null >"$state/services.log" 2>&1 9>&- ||
-        ! grep -q 'Managed *REG_SZ *N' "$state/services.log"; then
+        ! grep -q 'Managed *REG_SZ' "$state/services.log"; then
         die "Wine does not run in $WINEPREFIX, see $state/services.log"
     fi
 fi

@@ -11,6 +11,8 @@ if [ -d "$WINEPREFIX" ]; then
     "$WINESERVER" -k 2>/dev/null || true   # fails only when no server runs
     "$WINESERVER" -w 2>/dev/null || true
 fi
+# A desktop run borrowed the caller's display: there is no X server of ours to stop.
+[ "${TESSAVRO_DISPLAY:-}" != desktop ] || exit 0
 if pid=$(cat "$state/xvfb.pid" 2>/dev/null) && kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
     # Xvfb removes its lock file on the way out (its pid may linger as a zombie).
