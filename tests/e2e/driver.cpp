@@ -1,0 +1,188 @@
+// Looks at the running program from outside, for the end-to-end tests: reads
+// commands on stdin, one per line, and answers each with one line on stdout.
+//
+//   find MS          wait up to MS ms for the dialog; answers "HWND PID EXE" or "none"
+//   numbers          the five boxes' texts, separated by '|'
+//   focus            the identifier of the control with the focus, or 0
+//   rects            "ID LEFT TOP RIGHT BOTTOM" for the dialog (ID 0) and each control
+//   logo             1 if the logo control holds a bitmap, else 0
+//   command ID       sends WM_COMMAND with that identifier to the dialog
+//   close            sends WM_CLOSE to the dialog
+//   alive            "1" while the dialog exists and is visible, else "0"
+//   desktop          "1" once Wine's desktop process serves messages, "0" if not in 10 s
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "resource.h"
+
+namespace {
+
+const wchar_t kTitle[] = L"Tessavro\u6570\u5B57\u9078\u3073";
+const int kControls[] = {IDC_LOGO, IDC_NUMBER1, IDC_NUMBER2, IDC_NUMBER3, IDC_NUMBER4, IDC_NUMBER5, IDC_CHANGE};
+constexpr UINT kTimeoutMs = 5000;
+
+HWND dialog;
+
+// The driver's thread has a message queue like any other, and a program that
+// ends sends to every such queue; it must never wait on one that is not being
+// served. So the main thread keeps serving messages while another reads stdin.
+HANDLE lineReady;
+HANDLE lineTaken;
+char line[256];
+bool endOfInput;
+
+DWORD WINAPI ReadLines(void*)
+{
+    while (std::fgets(line, sizeof line, stdin)) {
+        SetEvent(lineReady);
+        WaitForSingleObject(lineTaken, INFINITE);
+    }
+    endOfInput = true;
+    SetEvent(lineReady);
+    return 0;
+}
+
+// Serves messages until the event is set, or for ms milliseconds if there is none.
+void ServeMessages(HANDLE event, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD waited = GetTickCount() - start;
+        if (!event && waited >= ms)
+            return;
+        const DWORD result = MsgWaitForMultipleObjects(event ? 1 : 0, &event, FALSE, event ? INFINITE : ms - waited,
+                                                       QS_ALLINPUT);
+        if (event && result == WAIT_OBJECT_0)
+            return;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+}
+
+std::string Utf8(const wchar_t* text)
+{
+    char buffer[512];
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, nullptr, nullptr);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n - 1)) : std::string();
+}
+
+std::string ProcessImage(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    wchar_t path[MAX_PATH] = L"?";
+    DWORD size = MAX_PATH;
+    if (process) {
+        QueryFullProcessImageNameW(process, 0, path, &size);
+        CloseHandle(process);
+    }
+    return Utf8(path);
+}
+
+void Find(int waitMs)
+{
+    for (int waited = 0;; waited += 20) {
+        dialog = FindWindowW(nullptr, kTitle);
+        if ((dialog && IsWindowVisible(dialog)) || waited >= waitMs)
+            break;
+        ServeMessages(nullptr, 20);
+    }
+    if (!dialog || !IsWindowVisible(dialog)) {
+        std::printf("none\n");
+        return;
+    }
+    DWORD pid = 0;
+    GetWindowThreadProcessId(dialog, &pid);
+    std::printf("%p %lu %s\n", static_cast<void*>(dialog), pid, ProcessImage(pid).c_str());
+}
+
+std::string BoxText(int id)
+{
+    wchar_t text[256] = L"";
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(GetDlgItem(dialog, id), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        kTimeoutMs, &length);
+    return Utf8(text);
+}
+
+void Numbers()
+{
+    std::string line;
+    for (int k = 0; k < 5; ++k)
+        line += (k ? "|" : "") + BoxText(IDC_NUMBER1 + k);
+    std::printf("%s\n", line.c_str());
+}
+
+void Focus()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    std::printf("%d\n", info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0);
+}
+
+void PrintRect(int id, HWND window)
+{
+    RECT r = {};
+    GetWindowRect(window, &r);
+    std::printf("%d %ld %ld %ld %ld;", id, r.left, r.top, r.right, r.bottom);
+}
+
+void Rects()
+{
+    PrintRect(0, dialog);
+    for (int id : kControls)
+        PrintRect(id, GetDlgItem(dialog, id));
+    std::printf("\n");
+}
+
+LRESULT Ask(HWND window, UINT message, WPARAM wParam)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, message, wParam, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &result);
+    return static_cast<LRESULT>(result);
+}
+
+
+}  // namespace
+
+int main()
+{
+    lineReady = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    lineTaken = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(CreateThread(nullptr, 0, ReadLines, nullptr, 0, nullptr));
+    for (;;) {
+        ServeMessages(lineReady, INFINITE);
+        if (endOfInput)
+            break;
+        char verb[32] = "";
+        int value = 0;
+        std::sscanf(line, "%31s %d", verb, &value);
+        if (std::strcmp(verb, "find") == 0)
+            Find(value);
+        else if (std::strcmp(verb, "numbers") == 0)
+            Numbers();
+        else if (std::strcmp(verb, "focus") == 0)
+            Focus();
+        else if (std::strcmp(verb, "rects") == 0)
+            Rects();
+        else if (std::strcmp(verb, "logo") == 0)
+            std::printf("%d\n", Ask(GetDlgItem(dialog, IDC_LOGO), STM_GETIMAGE, IMAGE_BITMAP) != 0);
+        else if (std::strcmp(verb, "command") == 0)
+            std::printf("%ld\n", static_cast<long>(Ask(dialog, WM_COMMAND, MAKEWPARAM(value, 0))));
+        else if (std::strcmp(verb, "close") == 0)
+            std::printf("%ld\n", static_cast<long>(Ask(dialog, WM_CLOSE, 0)));
+        else if (std::strcmp(verb, "desktop") == 0)
+            std::printf("%d\n", SendMessageTimeoutW(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr) != 0);
+        else if (std::strcmp(verb, "alive") == 0)
+            std::printf("%d\n", IsWindow(dialog) && IsWindowVisible(dialog));
+        else
+            std::printf("unknown command\n");
+        std::fflush(stdout);
+        SetEvent(lineTaken);
+    }
+    return 0;
+}
