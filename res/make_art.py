@@ -161,7 +161,11 @@ def pad4(data):
 # ---- icon ----
 
 def icon_image(art):
-    """One icon image: BITMAPINFOHEADER, palette, XOR bitmap, AND mask, both bottom-up."""
+    """One icon image: BITMAPINFOHEADER, palette, XOR bitmap, AND mask, both bottom-up.
+
+    The header's height counts both bitmaps (2 * h); biSizeImage is the XOR plus
+    AND byte count; biClrUsed is 0, which for 4 bits per pixel means all 16.
+    """
     xor = bytearray()
     mask = bytearray()
     for row in reversed(art.rows):
@@ -206,37 +210,41 @@ def _encoded(pixels):
     return bytes((len(pixels), a << 4 | b))
 
 
-def _literal(pixels):
-    out = bytearray()
-    while pixels:
-        chunk, pixels = pixels[:255], pixels[255:]
-        if len(chunk) < 3:
-            # Absolute counts 0, 1 and 2 are escape codes (end of line, end of
-            # bitmap, delta), so one or two odd pixels go out as an encoded run.
-            out += _encoded(chunk)
-        else:
-            data = pack_nibbles(chunk)
-            # Each absolute run must end on a 16-bit boundary.
-            out += bytes((0, len(chunk))) + data + b"\0" * (len(data) & 1)
-    return bytes(out)
+def _absolute_size(count):
+    data = (count + 1) // 2
+    return 2 + data + (data & 1)
+
+
+def _absolute(pixels):
+    # An absolute run: 00, count, packed pixels. Counts 0, 1 and 2 after a zero
+    # byte are escape codes (end of line, end of bitmap, delta), so a run here
+    # holds at least 3 pixels. Each absolute run must end on a 16-bit boundary.
+    data = pack_nibbles(pixels)
+    return bytes((0, len(pixels))) + data + b"\0" * (len(data) & 1)
 
 
 def rle4_encode_row(row):
-    """Encode one row of palette indices, without the end-of-line code."""
+    """Encode one row of palette indices, without the end-of-line code.
+
+    Finds the shortest mix of runs by working back from the row's end:
+    cost[i] is the fewest bytes that encode row[i:].
+    """
+    n = len(row)
+    cost = [0] * (n + 1)
+    first = [None] * n  # (length, is_absolute) of the first run in the best encoding of row[i:]
+    for i in range(n - 1, -1, -1):
+        # On equal cost the longer first run wins, so there are fewer runs.
+        options = [(2 + cost[i + k], -k, False) for k in range(1, _pair_run(row, i) + 1)]
+        options += [(_absolute_size(k) + cost[i + k], -k, True)
+                    for k in range(3, min(255, n - i) + 1)]
+        cost[i], k, absolute = min(options)
+        first[i] = (-k, absolute)
     out = bytearray()
-    pending = []
     i = 0
-    while i < len(row):
-        n = _pair_run(row, i)
-        if n >= 4 or i + n == len(row):
-            out += _literal(pending)
-            pending = []
-            out += _encoded(row[i:i + n])
-            i += n
-        else:
-            pending.append(row[i])
-            i += 1
-    out += _literal(pending)
+    while i < n:
+        k, absolute = first[i]
+        out += (_absolute if absolute else _encoded)(row[i:i + k])
+        i += k
     return bytes(out)
 
 

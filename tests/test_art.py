@@ -17,6 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RES = os.path.join(ROOT, "res")
 SCRIPT = os.path.join(RES, "make_art.py")
 sys.path.insert(0, RES)
+sys.dont_write_bytecode = True  # keep res/ free of __pycache__
 import make_art  # noqa: E402
 
 ICON_SIZES = (16, 32, 48)
@@ -55,13 +56,15 @@ def read_art_file(path):
     return size[0], size[1], colours, transparent, rows
 
 
-def parse_rle4_strictly(data, width, height):
+def parse_rle4_strictly(data, width, height, seen=None):
     """Walk a BI_RLE4 stream, refusing anything a picky decoder might reject.
 
     Every run must stay inside its row, every row must be filled exactly and end
     with 00 00, except the last, which must end with 00 01 and nothing after it.
-    No deltas, no absolute runs shorter than 3. Returns rows top row first.
+    No deltas, no absolute runs shorter than 3. Returns rows top row first, and
+    adds the kinds of run met to the set `seen`.
     """
+    seen = set() if seen is None else seen
     rows = []
     pos = 0
     for y in range(height):
@@ -72,6 +75,12 @@ def parse_rle4_strictly(data, width, height):
             if count:
                 pixels = [second >> 4, second & 15] * ((count + 1) // 2)
                 row += pixels[:count]
+                if count < 3:
+                    seen.add("encoded %d" % count)
+                elif second >> 4 != second & 15:
+                    seen.add("encoded alternating")
+                if count == 255:
+                    seen.add("encoded 255")
             elif second in (0, 1):
                 want = 1 if y == height - 1 else 0
                 if second != want:
@@ -85,6 +94,9 @@ def parse_rle4_strictly(data, width, height):
                 pixels = [n for b in packed for n in (b >> 4, b & 15)]
                 row += pixels[:second]
                 pos += nbytes + (nbytes & 1)
+                seen.add("absolute, padded" if nbytes & 1 else "absolute")
+                if second & 1:
+                    seen.add("absolute, odd count")
             if len(row) > width:
                 raise AssertionError("row %d runs past its width: %d > %d" % (y, len(row), width))
         if len(row) != width:
@@ -219,7 +231,7 @@ RLE_FIXTURES = [
     ("every colour once, then reversed", [list(range(16)), list(range(15, -1, -1))]),
     ("solid odd width", [[4] * 7, [9] * 7]),
     ("alternating, odd width", [[1, 2] * 4 + [1]]),
-    ("literal of 3 (padded)", [[1, 2, 3]]),
+    ("literal of 3 (odd count)", [[1, 2, 3]]),
     ("literal of 4", [[1, 2, 3, 4]]),
     ("literal of 5 (padded)", [[1, 2, 3, 4, 5]]),
     ("literal of 6 (padded)", [[1, 2, 3, 4, 5, 6]]),
@@ -248,21 +260,27 @@ class Rle4EncoderTest(unittest.TestCase):
     def test_fixtures_decode_back_exactly(self):
         tmp = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, tmp)
+        seen = set()
         for n, (name, rows) in enumerate(RLE_FIXTURES):
             with self.subTest(name):
                 width, height = len(rows[0]), len(rows)
                 bmp = make_art.build_bmp_rle4(width, height, FIXTURE_PALETTE, rows)
                 data = bmp[14 + 40 + 64:]
                 self.assertEqual(struct.unpack_from("<I", bmp, 14 + 20)[0], len(data))
-                self.assertEqual(parse_rle4_strictly(data, width, height), rows)
+                self.assertEqual(parse_rle4_strictly(data, width, height, seen), rows)
                 path = os.path.join(tmp, "f%d.bmp" % n)
                 with open(path, "wb") as f:
                     f.write(bmp)
                 pixels = imagemagick_raw(path, 3)
                 self.assertEqual(len(pixels), width * height)
-                got = [FIXTURE_PALETTE.index(p) for p in pixels]
+                index_of = {rgb: i for i, rgb in enumerate(FIXTURE_PALETTE)}
+                got = [index_of.get(p) for p in pixels]
                 want = [p for row in rows for p in row]
                 self.assertEqual(got, want)
+        # The table is only worth something while it still reaches every kind of run.
+        kinds = {"encoded 1", "encoded 2", "encoded alternating", "encoded 255",
+                 "absolute", "absolute, padded", "absolute, odd count"}
+        self.assertEqual(kinds - seen, set())
 
     def test_repeats_are_stored_as_encoded_runs(self):
         # (row, most bytes the row may take, end-of-line code excluded)
@@ -271,7 +289,7 @@ class Rle4EncoderTest(unittest.TestCase):
             ([5] * 255, 2),
             ([5] * 256, 4),
             ([1, 14] * 50, 2),
-            ([0] * 40 + [1, 2, 3, 4, 5, 6] + [0] * 40, 2 + 8 + 2),
+            ([0] * 40 + [1, 2, 3, 4, 5, 6] + [0] * 40, 2 + 6 + 2),
         ]
         for row, limit in cases:
             with self.subTest(row=row[:8], length=len(row)):
