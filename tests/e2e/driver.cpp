@@ -84,11 +84,11 @@ std::string ProcessImage(DWORD pid)
 
 void Find(int waitMs)
 {
-    for (int waited = 0;; waited += 20) {
+    for (int waited = 0;; waited += 5) {
         dialog = FindWindowW(nullptr, kTitle);
         if ((dialog && IsWindowVisible(dialog)) || waited >= waitMs)
             break;
-        ServeMessages(nullptr, 20);
+        ServeMessages(nullptr, 5);
     }
     if (!dialog || !IsWindowVisible(dialog)) {
         std::printf("none\n");
