@@ -126,7 +126,7 @@ void CheckSetUpAndCommands(HWND dialog)
     CHECK(big == small, "big and small icon are one handle");
 
     HWND logo = GetDlgItem(dialog, IDC_LOGO);
-    const HANDLE bitmap = reinterpret_cast<HANDLE>(SendMessageW(logo, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    HANDLE bitmap = reinterpret_cast<HANDLE>(SendMessageW(logo, STM_GETIMAGE, IMAGE_BITMAP, 0));
     BITMAP info = {};
     CHECK(GetObjectW(bitmap, sizeof info, &info) == sizeof info, "the logo control holds a bitmap");
     CHECK(info.bmWidth == 100 && info.bmHeight == 60, "the logo bitmap is 100x60");
