@@ -1,0 +1,53 @@
+#ifndef TESSAVRO_TOOLS_ODDS_H
+#define TESSAVRO_TOOLS_ODDS_H
+
+// The exact chance of every pick, worked out rather than sampled.
+
+#include <cstdint>
+#include <vector>
+
+#include "draw.h"
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kPickCount = 169911;  // 31 choose 5
+
+// A pick's place among all picks, 0 for 1 2 3 4 5 up to kPickCount-1 for
+// 27 28 29 30 31 (colex order: by largest number, then the next largest, ...).
+int PickIndex(const PickedNumbers& picked);
+void PickFromIndex(int index, PickedNumbers& picked);
+
+// Steps to the next pick in lexicographic order (1 2 3 4 5, 1 2 3 4 6, ...);
+// false after 27 28 29 30 31.
+bool NextPick(PickedNumbers& picked);
+
+// How many of the 32768 generator outputs RandomBelow(n) turns into k.
+std::int32_t BucketSize(std::int32_t n, std::int32_t k);
+
+// Per pick, 32768^5 times its chance when the five values a draw takes are
+// independent and uniform: the chance with every bucket-size bias kept but
+// the generator's own structure ignored. They sum to 32768^5 = 2^75.
+std::vector<std::uint64_t> IndependentWeights();
+
+// Adds to counts[p] how many draws give pick p among the draws whose first
+// generator step leaves the state v, for v = first .. first+count-1 (mod 2^32);
+// the draw that does starts from RandomState = (v - 1) / kRandomMultiplier
+// (mod 2^32). count is at most 2^32. Uses `threads` threads.
+void CountPicksByFirstStep(std::uint32_t first, std::uint64_t count, int threads, std::uint64_t* counts);
+
+// Per pick, how many of the 2^32 start states give it. They sum to 2^32.
+std::vector<std::uint64_t> GeneratorCounts(int threads);
+
+// What the reports say about per-pick figures (weights or counts).
+struct OddsSummary {
+    std::uint64_t least = 0;
+    std::uint64_t most = 0;
+    std::vector<int> leastPicks;  // every pick with the least figure, by index
+    std::vector<int> mostPicks;
+    Wide total = 0;
+    Wide numberTotals[kNumberMax + 1] = {};  // [v]: the sum over the picks holding v
+};
+
+OddsSummary Summarize(const std::vector<std::uint64_t>& figures);
+
+#endif
