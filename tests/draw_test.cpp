@@ -5,18 +5,11 @@
 #include <vector>
 
 #include "draw.h"
+#include "odds.h"
+#include "pick.h"
 #include "random.h"
 
 namespace {
-
-using Pick = std::array<std::int32_t, kNumberCount>;
-
-Pick ToPick(const PickedNumbers& picked)
-{
-    Pick pick;
-    std::copy(picked, picked + kNumberCount, pick.begin());
-    return pick;
-}
 
 Pick PickFromRanks(const Pick& ranks)
 {
@@ -102,31 +95,12 @@ TEST(Draw, CompareAscendingIsFirstMinusSecond)
         EXPECT_EQ(CompareAscending(&p[0], &p[1]), p[0] - p[1]) << p[0] << " vs " << p[1];
 }
 
-// Position of an ascending pick among all 5-of-31 picks (combinatorial number system).
-int PickIndex(const PickedNumbers& picked)
-{
-    static const auto binomial = [] {
-        std::array<std::array<int, kNumberCount + 1>, kNumberMax + 1> table{};
-        for (int n = 0; n <= kNumberMax; ++n) {
-            table[n][0] = 1;
-            for (int k = 1; k <= kNumberCount && k <= n; ++k)
-                table[n][k] = table[n - 1][k - 1] + table[n - 1][k];
-        }
-        return table;
-    }();
-    int index = 0;
-    for (int i = 0; i < kNumberCount; ++i)
-        index += binomial[picked[i] - 1][i + 1];
-    return index;
-}
-
 // Every one of the 31*30*29*28*27 rank sequences, through the draw's own stage
 // code: each must give a valid pick, and each pick must come from exactly 5! of
 // them, i.e. ranks and ordered draws correspond one to one.
 TEST(Draw, EveryRankSequenceGivesAValidPickAndEachPickEquallyOften)
 {
-    constexpr int kPicks = 169911;
-    std::vector<std::uint8_t> count(kPicks, 0);
+    std::vector<std::uint8_t> count(kPickCount, 0);
     long long sequences = 0;
     long long invalid = 0;
     PickedNumbers stage[kNumberCount];

@@ -8,18 +8,10 @@
 
 #include "draw.h"
 #include "odds.h"
+#include "pick.h"
 #include "random.h"
 
 namespace {
-
-using Pick = std::array<std::int32_t, kNumberCount>;
-
-Pick ToPick(const PickedNumbers& picked)
-{
-    Pick pick;
-    std::copy(picked, picked + kNumberCount, pick.begin());
-    return pick;
-}
 
 Pick PickAt(int index)
 {
