@@ -43,33 +43,18 @@ double Median(int runs, Work work)
 // product of its ranks' bucket sizes.
 std::vector<std::uint64_t> EnumeratedWeights()
 {
-    std::vector<std::uint64_t> weights(kPickCount, 0);
-    PickedNumbers stage[kNumberCount];
-    for (std::int32_t r0 = 0; r0 < 31; ++r0) {
-        PlaceRank(stage[0], 0, r0);
-        const std::uint64_t w0 = static_cast<std::uint64_t>(BucketSize(31, r0));
-        for (std::int32_t r1 = 0; r1 < 30; ++r1) {
-            std::copy(stage[0], stage[0] + kNumberCount, stage[1]);
-            PlaceRank(stage[1], 1, r1);
-            const std::uint64_t w1 = w0 * static_cast<std::uint64_t>(BucketSize(30, r1));
-            for (std::int32_t r2 = 0; r2 < 29; ++r2) {
-                std::copy(stage[1], stage[1] + kNumberCount, stage[2]);
-                PlaceRank(stage[2], 2, r2);
-                const std::uint64_t w2 = w1 * static_cast<std::uint64_t>(BucketSize(29, r2));
-                for (std::int32_t r3 = 0; r3 < 28; ++r3) {
-                    std::copy(stage[2], stage[2] + kNumberCount, stage[3]);
-                    PlaceRank(stage[3], 3, r3);
-                    const std::uint64_t w3 = w2 * static_cast<std::uint64_t>(BucketSize(28, r3));
-                    for (std::int32_t r4 = 0; r4 < 27; ++r4) {
-                        std::copy(stage[3], stage[3] + kNumberCount, stage[4]);
-                        PlaceRank(stage[4], 4, r4);
-                        weights[static_cast<std::size_t>(PickIndex(stage[4]))] +=
-                            w3 * static_cast<std::uint64_t>(BucketSize(27, r4));
-                    }
-                }
-            }
-        }
+    std::uint64_t buckets[kNumberCount][kNumberMax] = {};
+    for (int s = 0; s < kNumberCount; ++s) {
+        for (std::int32_t k = 0; k < kNumberMax - s; ++k)
+            buckets[s][k] = static_cast<std::uint64_t>(BucketSize(kNumberMax - s, k));
     }
+    std::vector<std::uint64_t> weights(kPickCount, 0);
+    ForEachRankSequence([&](const std::int32_t* rank, const PickedNumbers& picked) {
+        std::uint64_t weight = 1;
+        for (int s = 0; s < kNumberCount; ++s)
+            weight *= buckets[s][rank[s]];
+        weights[static_cast<std::size_t>(PickIndex(picked))] += weight;
+    });
     return weights;
 }
 

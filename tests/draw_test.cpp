@@ -103,39 +103,19 @@ TEST(Draw, EveryRankSequenceGivesAValidPickAndEachPickEquallyOften)
     std::vector<std::uint8_t> count(kPickCount, 0);
     long long sequences = 0;
     long long invalid = 0;
-    PickedNumbers stage[kNumberCount];
-    for (std::int32_t r0 = 0; r0 < 31; ++r0) {
-        PlaceRank(stage[0], 0, r0);
-        for (std::int32_t r1 = 0; r1 < 30; ++r1) {
-            std::copy(stage[0], stage[0] + kNumberCount, stage[1]);
-            PlaceRank(stage[1], 1, r1);
-            for (std::int32_t r2 = 0; r2 < 29; ++r2) {
-                std::copy(stage[1], stage[1] + kNumberCount, stage[2]);
-                PlaceRank(stage[2], 2, r2);
-                for (std::int32_t r3 = 0; r3 < 28; ++r3) {
-                    std::copy(stage[2], stage[2] + kNumberCount, stage[3]);
-                    PlaceRank(stage[3], 3, r3);
-                    for (std::int32_t r4 = 0; r4 < 27; ++r4) {
-                        PickedNumbers& picked = stage[4];
-                        std::copy(stage[3], stage[3] + kNumberCount, picked);
-                        PlaceRank(picked, 4, r4);
-                        ++sequences;
-                        bool valid = picked[0] >= 1 && picked[kNumberCount - 1] <= kNumberMax;
-                        for (int i = 1; i < kNumberCount; ++i)
-                            valid = valid && picked[i - 1] < picked[i];
-                        if (!valid) {
-                            if (++invalid <= 5)
-                                ADD_FAILURE() << "ranks " << r0 << ' ' << r1 << ' ' << r2 << ' ' << r3 << ' ' << r4
-                                              << " give " << picked[0] << ' ' << picked[1] << ' ' << picked[2]
-                                              << ' ' << picked[3] << ' ' << picked[4];
-                            continue;
-                        }
-                        ++count[static_cast<std::size_t>(PickIndex(picked))];
-                    }
-                }
-            }
+    ForEachRankSequence([&](const std::int32_t* rank, const PickedNumbers& picked) {
+        ++sequences;
+        bool valid = picked[0] >= 1 && picked[kNumberCount - 1] <= kNumberMax;
+        for (int i = 1; i < kNumberCount; ++i)
+            valid = valid && picked[i - 1] < picked[i];
+        if (valid) {
+            ++count[static_cast<std::size_t>(PickIndex(picked))];
+        } else if (++invalid <= 5) {
+            ADD_FAILURE() << "ranks " << rank[0] << ' ' << rank[1] << ' ' << rank[2] << ' ' << rank[3] << ' '
+                          << rank[4] << " give " << picked[0] << ' ' << picked[1] << ' ' << picked[2] << ' '
+                          << picked[3] << ' ' << picked[4];
         }
-    }
+    });
     EXPECT_EQ(sequences, 20389320);
     EXPECT_EQ(invalid, 0);
     const auto wrong = std::count_if(count.begin(), count.end(), [](std::uint8_t c) { return c != 120; });

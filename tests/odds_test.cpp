@@ -114,25 +114,12 @@ TEST(Independent, WeightsAreThoseOfEveryRankSequence)
 {
     const Buckets buckets = CountedBuckets();
     std::vector<std::uint64_t> expected(kPickCount, 0);
-    PickedNumbers stage[kNumberCount];
-    std::uint64_t weight[kNumberCount] = {};
-    std::int32_t rank[kNumberCount] = {};
-    // An odometer over the five ranks; stage s is redone only when rank s or an earlier one moved.
-    int changed = 0;
-    for (;;) {
-        for (int s = changed; s < kNumberCount; ++s) {
-            if (s > 0)
-                std::copy(stage[s - 1], stage[s - 1] + kNumberCount, stage[s]);
-            PlaceRank(stage[s], s, rank[s]);
-            weight[s] = (s > 0 ? weight[s - 1] : 1) * buckets[s][rank[s]];
-        }
-        expected[PickIndex(stage[kNumberCount - 1])] += weight[kNumberCount - 1];
-        changed = kNumberCount - 1;
-        while (changed >= 0 && ++rank[changed] == kNumberMax - changed)
-            rank[changed--] = 0;
-        if (changed < 0)
-            break;
-    }
+    ForEachRankSequence([&](const std::int32_t* rank, const PickedNumbers& picked) {
+        std::uint64_t weight = 1;
+        for (std::size_t s = 0; s < kNumberCount; ++s)
+            weight *= buckets[s][static_cast<std::size_t>(rank[s])];
+        expected[static_cast<std::size_t>(PickIndex(picked))] += weight;
+    });
     const std::vector<std::uint64_t> weights = IndependentWeights();
     ASSERT_EQ(weights.size(), expected.size());
     int wrong = 0;

@@ -3,6 +3,7 @@
 
 // The exact chance of every pick, worked out rather than sampled.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -49,5 +50,29 @@ struct OddsSummary {
 };
 
 OddsSummary Summarize(const std::vector<std::uint64_t>& figures);
+
+// Calls visit(rank, picked) for every one of the 31*30*29*28*27 sequences of
+// RandomBelow results a draw can take, placing each rank with the draw's own
+// stage code. An odometer over the ranks: stage s is redone only when rank s or
+// an earlier one moved.
+template <typename Visit>
+void ForEachRankSequence(Visit visit)
+{
+    PickedNumbers stage[kNumberCount];
+    std::int32_t rank[kNumberCount] = {};
+    for (int changed = 0;;) {
+        for (int s = changed; s < kNumberCount; ++s) {
+            if (s > 0)
+                std::copy(stage[s - 1], stage[s - 1] + kNumberCount, stage[s]);
+            PlaceRank(stage[s], s, rank[s]);
+        }
+        visit(static_cast<const std::int32_t*>(rank), static_cast<const PickedNumbers&>(stage[kNumberCount - 1]));
+        changed = kNumberCount - 1;
+        while (changed >= 0 && ++rank[changed] == kNumberMax - changed)
+            rank[changed--] = 0;
+        if (changed < 0)
+            return;
+    }
+}
 
 #endif

@@ -84,7 +84,6 @@ class Program:
     def __init__(self, session, process):
         self.session = session
         self.process = process
-        self.found = None
         self.clicked = False
         self.rect = None
 
@@ -92,10 +91,8 @@ class Program:
         """Waits for the dialog; returns its Windows process's image path, or None."""
         answer = self.session.ask(f"find {wait_ms}")
         if answer == "none":
-            self.found = None
             return None
-        self.found = answer.split(" ", 2)
-        return self.found[2]
+        return answer.split(" ", 2)[2]
 
     def numbers(self):
         return self.session.ask("numbers").split("|")

@@ -221,6 +221,7 @@ class Monkey(ProgramTest):
         left, top, right, bottom = rects[0]
         controls = [rects[i] for i in [IDC_LOGO, IDC_CHANGE] + BOXES]
         drawn, focus, shown, log = 0, IDC_CHANGE, program.numbers(), []
+        last_box_click = (None, 0.0)  # which box was clicked last, and when
 
         def inside(rect, inset=3):
             return rng.randrange(rect[0] + inset, rect[2] - inset), rng.randrange(rect[1] + inset, rect[3] - inset)
@@ -246,7 +247,18 @@ class Monkey(ProgramTest):
             elif kind == "box":
                 box = rng.choice(BOXES)
                 program.click_at(*inside(rects[box]))
-                focus, kind = box, f"box {box - BOXES[0] + 1}"
+                # A second click on a box soon after the first may count as a
+                # double click, which selects text but, in a box that lost the
+                # focus meanwhile, does not take it back: either focus is right.
+                maybe_double = last_box_click[0] == box and time.monotonic() - last_box_click[1] < 1.0
+                last_box_click = (box, time.monotonic())
+                if maybe_double:
+                    program.settle(0.3)
+                    if program.focus() in (box, focus):
+                        focus = program.focus()
+                else:
+                    focus = box
+                kind = f"box {box - BOXES[0] + 1}"
             elif kind in ("logo", "background"):
                 program.click_at(*(inside(rects[IDC_LOGO]) if kind == "logo" else background()))
             elif kind == "outside":
