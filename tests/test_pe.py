@@ -3,6 +3,7 @@
 Usage: test_pe.py EXE x86|amd64
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -104,6 +105,14 @@ class ProgramFile(unittest.TestCase):
         self.assertLessEqual(wide, dlls["user32.dll"])
         self.assertFalse({n for n in dlls["user32.dll"] if n.endswith("A")},
                          "no ANSI window calls: they would mangle the Japanese caption")
+
+    def test_clock_is_read_in_64_bits(self):
+        # A 32-bit program's plain time() is the runtime's 32-bit one: from
+        # 2038-01-19 03:14:08 UTC on it fails, and every start would get one seed.
+        names = {i.name.decode() for entry in self.pe.DIRECTORY_ENTRY_IMPORT for i in entry.imports if i.name}
+        self.assertIn("_time64", names)
+        narrow = {n for n in names if n == "time" or (re.search("time", n, re.I) and n.endswith("32"))}
+        self.assertFalse(narrow, "a 32-bit clock call")
 
     def test_resource_inventory(self):
         self.assertEqual(sorted(self.resources), sorted([
