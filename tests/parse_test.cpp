@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "iso_time.h"
+#include "parse.h"
+
+namespace {
+
+// Sets TZ while it lives, then puts back what was there.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone)
+    {
+        const char* old = std::getenv("TZ");
+        hadOld_ = old != nullptr;
+        if (hadOld_)
+            old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone()
+    {
+        if (hadOld_)
+            setenv("TZ", old_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+NumberSet Set(std::initializer_list<int> numbers)
+{
+    NumberSet set = 0;
+    for (int v : numbers)
+        set |= NumberSet{1} << v;
+    return set;
+}
+
+struct TimeCase {
+    const char* zone;  // TZ while parsing
+    const char* text;
+    std::int64_t seconds;
+};
+
+// Every form a start time can take, in zones with and without daylight saving
+// time, next to changes of the clocks and at the ends of the range.
+TEST(ParseTime, AcceptedFormsGiveTheirSecond)
+{
+    const TimeCase cases[] = {
+        {"UTC", "1000000000", 1000000000},
+        {"UTC", "0", 0},
+        {"UTC", "253402300799", kLastSecond},
+        {"UTC", "2001-09-09T01:46:40Z", 1000000000},
+        {"UTC", "2001-09-09t01:46:40z", 1000000000},
+        {"UTC", "2001-09-09 01:46:40Z", 1000000000},
+        {"UTC", "2001-09-09T10:46:40+09:00", 1000000000},
+        {"UTC", "2001-09-09T10:46:40+0900", 1000000000},
+        {"UTC", "2001-09-09T10:46:40+09", 1000000000},
+        {"UTC", "2001-09-08T21:46:40-04:00", 1000000000},
+        {"UTC", "2001-09-09T07:16:40+05:30", 1000000000},
+        {"UTC", "2001-09-09T01:46:40+00:00", 1000000000},
+        {"UTC", "2001-09-09T01:46:40-00:00", 1000000000},
+        {"America/New_York", "2001-09-09T01:46:40Z", 1000000000},
+        {"UTC", "1970-01-01T00:00:00Z", 0},
+        {"UTC", "1969-12-31T23:00:00-01:00", 0},
+        {"UTC", "1970-01-01T09:00:00+09:00", 0},
+        {"UTC", "9999-12-31T23:59:59Z", kLastSecond},
+        {"UTC", "2000-02-29T23:59:59Z", 951868799},
+        {"UTC", "2038-01-19T03:14:08Z", 2147483648},
+        {"UTC", "2106-02-07T06:28:16Z", 4294967296},
+        {"UTC", "2001-09-09T01:46:40", 1000000000},
+        {"Asia/Tokyo", "2001-09-09T10:46:40", 1000000000},
+        {"Asia/Tokyo", "2001-09-09 10:46:40", 1000000000},
+        {"Asia/Kolkata", "2001-09-09T07:16:40", 1000000000},
+        // Both sides of New York's changes in 2021: 02:00 EST became 03:00 EDT
+        // on 03-14 (07:00Z); 02:00 EDT became 01:00 EST on 11-07 (06:00Z).
+        {"America/New_York", "2021-03-14T01:59:59", 1615705199},
+        {"America/New_York", "2021-03-14T03:00:00", 1615705200},
+        {"America/New_York", "2021-11-07T00:59:59", 1636261199},
+        {"America/New_York", "2021-11-07T02:00:00", 1636268400},
+        {"America/New_York", "2021-11-07T01:30:00-04:00", 1636263000},
+        {"America/New_York", "2021-11-07T01:30:00-05:00", 1636266600},
+        {"America/New_York", "2021-07-01T12:00:00", 1625155200},
+        {"America/New_York", "2021-01-01T12:00:00", 1609520400},
+        // Lord Howe Island moves its clocks by half an hour.
+        {"Australia/Lord_Howe", "2021-10-03T02:30:00", 1633188600},
+        {"Europe/London", "2021-03-28T02:00:00", 1616893200},
+    };
+    for (const TimeCase& c : cases) {
+        const TimeZone zone(c.zone);
+        const Parsed<std::int64_t> parsed = ParseTime(c.text);
+        EXPECT_EQ(parsed.error, "") << c.text << " in " << c.zone;
+        EXPECT_EQ(parsed.value, c.seconds) << c.text << " in " << c.zone;
+    }
+}
+
+struct RefusalCase {
+    const char* zone;
+    const char* text;
+    const char* reason;  // a part of the message that names the reason
+};
+
+TEST(ParseTime, RefusalsNameTheirReason)
+{
+    const char* const notATime = "not a time";
+    const RefusalCase cases[] = {
+        {"UTC", "", notATime},
+        {"UTC", "-5", notATime},
+        {"UTC", "1e9", notATime},
+        {"UTC", " 1000000000", notATime},
+        {"UTC", "2001-09-09", notATime},
+        {"UTC", "2001-09-09T01:46Z", notATime},
+        {"UTC", "2001-09-09T01:46:40.5Z", notATime},
+        {"UTC", "2001-09-09X01:46:40Z", notATime},
+        {"UTC", "2001-9-09T01:46:40Z", notATime},
+        {"UTC", "2001-09-09T01:46:40 Z", notATime},
+        {"UTC", "2001-09-09T01:46:40+9", notATime},
+        {"UTC", "2001-09-09T01:46:40+090", notATime},
+        {"UTC", "2001-09-09T01:46:40+09:0", notATime},
+        {"UTC", "2001-09-09T01:46:40+09:00Z", notATime},
+        {"UTC", "2001-09-09T01:46:40UTC", notATime},
+        {"UTC", "+2001-09-09T01:46:40Z", notATime},
+        {"UTC", "253402300800", "after 9999-12-31T23:59:59Z"},
+        {"UTC", "99999999999999999999999", notATime},
+        {"UTC", "1969-12-31T23:59:59Z", "before 1970"},
+        {"UTC", "1970-01-01T00:00:00+00:01", "before 1970"},
+        {"UTC", "0000-01-01T00:00:00Z", "before 1970"},
+        {"Asia/Tokyo", "1970-01-01T08:59:59", "before 1970"},
+        {"UTC", "9999-12-31T23:59:59-00:01", "after 9999"},
+        {"UTC", "2016-12-31T23:59:60Z", "leap second"},
+        {"UTC", "2017-01-01T08:59:60+09:00", "leap second"},
+        {"UTC", "2001-13-01T00:00:00Z", "no month 13"},
+        {"UTC", "2001-00-01T00:00:00Z", "no month 0"},
+        {"UTC", "2100-02-29T00:00:00Z", "February 2100 has 28 days"},
+        {"UTC", "1900-02-29T00:00:00Z", "February 1900 has 28 days"},
+        {"UTC", "2001-02-29T00:00:00Z", "February 2001 has 28 days"},
+        {"UTC", "2001-04-31T00:00:00Z", "April 2001 has 30 days"},
+        {"UTC", "2001-01-00T00:00:00Z", "January 2001 has 31 days"},
+        {"UTC", "2001-01-01T24:00:00Z", "no such time of day"},
+        {"UTC", "2001-01-01T00:60:00Z", "no such time of day"},
+        {"UTC", "2001-01-01T00:00:61Z", "no such time of day"},
+        {"UTC", "2001-01-01T00:00:00+24:00", "no offset from UTC"},
+        {"UTC", "2001-01-01T00:00:00+05:60", "no offset from UTC"},
+        {"America/New_York", "2021-03-14T02:00:00", "no such local time in TZ=America/New_York"},
+        {"America/New_York", "2021-03-14T02:30:00", "the clocks skip it"},
+        {"America/New_York", "2021-03-14T02:59:59", "the clocks skip it"},
+        {"America/New_York", "2021-11-07T01:00:00", "comes twice in TZ=America/New_York"},
+        {"America/New_York", "2021-11-07T01:30:00", "-04:00 or -05:00"},
+        {"America/New_York", "2021-11-07T01:59:59", "comes twice"},
+        {"Europe/London", "2021-03-28T01:30:00", "the clocks skip it"},
+        {"Europe/London", "2021-10-31T01:30:00", "+01:00 or +00:00"},
+        {"Australia/Lord_Howe", "2021-10-03T02:15:00", "the clocks skip it"},
+        {"Australia/Lord_Howe", "2021-04-04T01:45:00", "+11:00 or +10:30"},
+        // Changes of the standard time, with no daylight saving on either side.
+        {"Pacific/Apia", "2011-12-30T12:00:00", "the clocks skip it"},
+        {"Europe/Moscow", "2014-10-26T01:30:00", "+04:00 or +03:00"},
+    };
+    for (const RefusalCase& c : cases) {
+        const TimeZone zone(c.zone);
+        const Parsed<std::int64_t> parsed = ParseTime(c.text);
+        EXPECT_NE(parsed.error.find(c.reason), std::string::npos)
+            << c.text << " in " << c.zone << ": \"" << parsed.error << "\"";
+    }
+}
+
+// The calendar against the C library's, day by day over the whole range; and
+// every written UTC time read back to its second.
+TEST(ParseTime, CalendarAgreesWithTheSystemsAndReadsBackWhatItWrites)
+{
+    for (int year = 1970; year <= 9999; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            std::tm date{};
+            date.tm_year = year - 1900;
+            date.tm_mon = month;  // the first of the next month, less a day: the month's last day
+            date.tm_mday = 0;
+            const std::time_t lastDay = timegm(&date);
+            ASSERT_EQ(DaysInMonth(year, month), date.tm_mday) << year << '-' << month;
+            ASSERT_EQ(DaysFromCivil(year, month, DaysInMonth(year, month)) * 86400, lastDay) << year << '-' << month;
+        }
+    }
+    for (std::int64_t seconds = 0; seconds <= kLastSecond; seconds += 86399 * 3 + 7919) {
+        const Parsed<std::int64_t> parsed = ParseTime(UtcIso(seconds));
+        ASSERT_EQ(parsed.value, seconds) << UtcIso(seconds) << ": " << parsed.error;
+    }
+    EXPECT_EQ(UtcIso(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(UtcIso(kLastSecond), "9999-12-31T23:59:59Z");
+}
+
+TEST(ParseTime, LocalFormShowsTheZonesOffset)
+{
+    const struct {
+        const char* zone;
+        std::int64_t seconds;
+        const char* local;
+    } cases[] = {
+        {"Asia/Tokyo", 1000000000, "2001-09-09T10:46:40+09:00"},
+        {"UTC", 1000000000, "2001-09-09T01:46:40+00:00"},
+        {"America/New_York", 1636263000, "2021-11-07T01:30:00-04:00"},
+        {"America/New_York", 1636266600, "2021-11-07T01:30:00-05:00"},
+        {"Asia/Kolkata", 0, "1970-01-01T05:30:00+05:30"},
+        // Liberia kept an offset of whole seconds until 1972.
+        {"Africa/Monrovia", 0, "1969-12-31T23:15:30-00:44:30"},
+    };
+    for (const auto& c : cases) {
+        const TimeZone zone(c.zone);
+        EXPECT_EQ(LocalIso(c.seconds), c.local) << c.zone;
+        const Parsed<std::int64_t> back = ParseTime(c.local);
+        if (std::string(c.local).size() == 25)
+            EXPECT_EQ(back.value, c.seconds) << c.local << ": " << back.error;
+    }
+}
+
+TEST(ParsePick, FiveDifferentNumbersInAnyOrder)
+{
+    const NumberSet pick = Set({3, 8, 9, 11, 19});
+    for (const char* text : {"3 8 9 11 19", "19 11 9 8 3", "19,11,9,8,3", "3, 8, 9, 11, 19", "  3 8  9 11 19 ",
+                             "03 08 09 11 19"}) {
+        const Parsed<NumberSet> parsed = ParsePick(text);
+        EXPECT_EQ(parsed.error, "") << text;
+        EXPECT_EQ(parsed.value, pick) << text;
+    }
+    EXPECT_EQ(ParsePick("1 2 3 4 5").value, Set({1, 2, 3, 4, 5}));
+    EXPECT_EQ(ParsePick("31 30 29 28 27").value, Set({27, 28, 29, 30, 31}));
+
+    const struct {
+        const char* text;
+        const char* reason;
+    } refused[] = {
+        {"", "not 0"},
+        {"3 8 9 11", "not 4"},
+        {"3 8 9 11 19 20", "not 6"},
+        {"3 8 9 11 32", "'32' is not a number from 1 to 31"},
+        {"0 8 9 11 19", "'0' is not a number"},
+        {"3 8 9 11 x", "'x' is not a number"},
+        {"3 8 9 11 -19", "'-19' is not a number"},
+        {"3;8;9;11;19", "'3;8;9;11;19' is not a number"},
+        {"3 8 9 11 99999999999999999999", "is not a number"},
+        {"3 9 9 11 19", "9 comes twice"},
+    };
+    for (const auto& c : refused) {
+        const Parsed<NumberSet> parsed = ParsePick(c.text);
+        EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << c.text << ": \"" << parsed.error << "\"";
+    }
+}
+
+TEST(ParseNumbers, SeedsAndCounts)
+{
+    const struct {
+        const char* text;
+        std::uint32_t seed;
+    } seeds[] = {{"0", 0}, {"4294967295", 4294967295u}, {"0x3B9ACA00", 1000000000}, {"0Xffffffff", 4294967295u}};
+    for (const auto& c : seeds) {
+        EXPECT_EQ(ParseSeed(c.text).error, "") << c.text;
+        EXPECT_EQ(ParseSeed(c.text).value, c.seed) << c.text;
+    }
+    for (const char* text : {"", "4294967296", "0x100000000", "0x", "-1", "+1", "12x", "0xG", " 1", "1.0"})
+        EXPECT_NE(ParseSeed(text).error, "") << text;
+    EXPECT_EQ(ParseCount("1", 1, 1000000).value, 1);
+    EXPECT_EQ(ParseCount("1000000", 1, 1000000).value, 1000000);
+    for (const char* text : {"0", "1000001", "", "-3", "many", "18446744073709551616"})
+        EXPECT_NE(ParseCount(text, 1, 1000000).error, "") << text;
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#ifndef TESSAVRO_TOOLS_ISO_TIME_H
+#define TESSAVRO_TOOLS_ISO_TIME_H
+
+// The calendar arithmetic and the ISO 8601 forms the tool writes times in.
+
+#include <cstdint>
+#include <string>
+
+// The last second a four-digit year can name: 9999-12-31T23:59:59Z.
+constexpr std::int64_t kLastSecond = 253402300799;
+
+// Days from 1970-01-01 to a date of the Gregorian calendar.
+std::int64_t DaysFromCivil(int year, int month, int day);
+
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+
+// The offset from UTC as +09:00 (and +hh:mm:ss for the odd offset of whole seconds).
+std::string OffsetIso(long seconds);
+
+// 2001-09-09T01:46:40Z, for 0 <= seconds <= kLastSecond.
+std::string UtcIso(std::int64_t seconds);
+
+// 2001-09-09T10:46:40+09:00, in the time zone TZ names (the machine's without TZ).
+std::string LocalIso(std::int64_t seconds);
+
+#endif

@@ -1,0 +1,232 @@
+#include "parse.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "draw.h"
+#include "iso_time.h"
+
+namespace {
+
+template <typename T>
+Parsed<T> Refuse(std::string error)
+{
+    Parsed<T> parsed;
+    parsed.error = std::move(error);
+    return parsed;
+}
+
+template <typename T>
+Parsed<T> Accept(T value)
+{
+    Parsed<T> parsed;
+    parsed.value = value;
+    return parsed;
+}
+
+// Whole digits in the given base, no sign, no spaces; false if there are none
+// or the value is above limit.
+bool ReadDigits(std::string_view text, unsigned base, std::uint64_t limit, std::uint64_t& value)
+{
+    if (text.empty())
+        return false;
+    value = 0;
+    for (const char c : text) {
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
+        if (value > (limit - digit) / base)
+            return false;
+        value = value * base + digit;
+    }
+    return true;
+}
+
+// The decimal field of the given width at text[at]; false unless all digits.
+bool ReadField(std::string_view text, std::size_t at, std::size_t width, int& value)
+{
+    std::uint64_t digits = 0;
+    if (text.size() < at + width || !ReadDigits(text.substr(at, width), 10, UINT32_MAX, digits))
+        return false;
+    value = static_cast<int>(digits);
+    return true;
+}
+
+const char kNotATime[] = "not a time: give seconds since 1970, or a date and time such as 2001-09-09T10:46:40+09:00";
+
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+// An offset from UTC after the time: Z or z, +hh, +hhmm or +hh:mm (or -);
+// false if the text is none of them.
+bool ReadOffset(std::string_view zone, long& seconds, bool& valid)
+{
+    if (zone == "Z" || zone == "z") {
+        seconds = 0;
+        valid = true;
+        return true;
+    }
+    if (zone.empty() || (zone[0] != '+' && zone[0] != '-'))
+        return false;
+    int hours = 0;
+    int minutes = 0;
+    const bool read = (zone.size() == 3 && ReadField(zone, 1, 2, hours)) ||
+                      (zone.size() == 5 && ReadField(zone, 1, 2, hours) && ReadField(zone, 3, 2, minutes)) ||
+                      (zone.size() == 6 && zone[3] == ':' && ReadField(zone, 1, 2, hours) &&
+                       ReadField(zone, 4, 2, minutes));
+    if (!read)
+        return false;
+    valid = hours <= 23 && minutes <= 59;
+    seconds = (zone[0] == '-' ? -1 : 1) * (hours * 3600L + minutes * 60L);
+    return true;
+}
+
+std::string ZoneName()
+{
+    const char* zone = std::getenv("TZ");
+    return zone && *zone ? std::string("TZ=") + zone : std::string("this machine's time zone");
+}
+
+// The clock face of a moment as if it were UTC: its local fields in seconds.
+std::int64_t FaceSeconds(const std::tm& fields)
+{
+    return DaysFromCivil(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) * 86400 +
+           fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
+}
+
+// The moment at which the local clock shows `face` (its fields in seconds as
+// if UTC). Each offset in force within a day either side is tried, which are
+// those on both sides of any change of the clocks near it: none fitting means
+// the clocks skipped the time, two that they showed it twice.
+Parsed<std::int64_t> ResolveLocal(std::int64_t face)
+{
+    tzset();
+    std::int64_t moments[3];
+    long offsets[3];
+    int found = 0;
+    for (const std::int64_t probe : {face - 86400, face, face + 86400}) {
+        const std::time_t probeTime = static_cast<std::time_t>(probe);
+        std::tm fields{};
+        if (!localtime_r(&probeTime, &fields))
+            continue;
+        const std::time_t moment = static_cast<std::time_t>(face - fields.tm_gmtoff);
+        if (!localtime_r(&moment, &fields) || FaceSeconds(fields) != face)
+            continue;
+        if (found == 0 || moments[found - 1] != moment) {
+            moments[found] = moment;
+            offsets[found++] = fields.tm_gmtoff;
+        }
+    }
+    if (found == 0) {
+        return Refuse<std::int64_t>("no such local time in " + ZoneName() +
+                                    ": the clocks skip it when they change (daylight saving time)");
+    }
+    if (found > 1) {
+        return Refuse<std::int64_t>("this local time comes twice in " + ZoneName() +
+                                    ", as the clocks go back: add its offset, " + OffsetIso(offsets[0]) + " or " +
+                                    OffsetIso(offsets[1]));
+    }
+    return Accept<std::int64_t>(moments[0]);
+}
+
+}  // namespace
+
+Parsed<std::uint32_t> ParseSeed(std::string_view text)
+{
+    std::uint64_t seed = 0;
+    const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (!ReadDigits(hex ? text.substr(2) : text, hex ? 16 : 10, UINT32_MAX, seed))
+        return Refuse<std::uint32_t>("not a seed: give a number from 0 to 4294967295, or 0x0 to 0xFFFFFFFF");
+    return Accept(static_cast<std::uint32_t>(seed));
+}
+
+Parsed<int> ParseCount(std::string_view text, int low, int high)
+{
+    std::uint64_t count = 0;
+    if (!ReadDigits(text, 10, static_cast<std::uint64_t>(high), count) || count < static_cast<std::uint64_t>(low))
+        return Refuse<int>("not a count from " + std::to_string(low) + " to " + std::to_string(high));
+    return Accept(static_cast<int>(count));
+}
+
+Parsed<std::int64_t> ParseTime(std::string_view text)
+{
+    std::uint64_t seconds = 0;
+    if (ReadDigits(text, 10, UINT64_MAX, seconds)) {
+        if (seconds > static_cast<std::uint64_t>(kLastSecond))
+            return Refuse<std::int64_t>("after 9999-12-31T23:59:59Z (253402300799), the last time this tool takes");
+        return Accept(static_cast<std::int64_t>(seconds));
+    }
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' ||
+        (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' || text[16] != ':' ||
+        !ReadField(text, 0, 4, year) || !ReadField(text, 5, 2, month) || !ReadField(text, 8, 2, day) ||
+        !ReadField(text, 11, 2, hour) || !ReadField(text, 14, 2, minute) || !ReadField(text, 17, 2, second))
+        return Refuse<std::int64_t>(kNotATime);
+    const std::string_view zone = text.substr(19);
+    long offset = 0;
+    bool offsetValid = true;
+    if (!zone.empty() && !ReadOffset(zone, offset, offsetValid))
+        return Refuse<std::int64_t>(kNotATime);
+
+    if (month < 1 || month > 12)
+        return Refuse<std::int64_t>("no such date: there is no month " + std::to_string(month));
+    if (day < 1 || day > DaysInMonth(year, month)) {
+        return Refuse<std::int64_t>("no such date: " + std::string(kMonthNames[month - 1]) + " " +
+                                    std::to_string(year) + " has " + std::to_string(DaysInMonth(year, month)) + " days");
+    }
+    if (hour <= 23 && minute <= 59 && second == 60)
+        return Refuse<std::int64_t>("a leap second (:60): the clock the program reads counts none, so no start "
+                                    "falls on one");
+    if (hour > 23 || minute > 59 || second > 59)
+        return Refuse<std::int64_t>("no such time of day: hours 00 to 23, minutes and seconds 00 to 59");
+    if (!offsetValid)
+        return Refuse<std::int64_t>(std::string(zone) + " is no offset from UTC: hours 00 to 23, minutes 00 to 59");
+
+    const std::int64_t face = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    std::int64_t moment = face - offset;
+    if (zone.empty()) {
+        const Parsed<std::int64_t> local = ResolveLocal(face);
+        if (!local.error.empty())
+            return local;
+        moment = local.value;
+    }
+    if (moment < 0)
+        return Refuse<std::int64_t>("before 1970-01-01T00:00:00Z, where the program's clock starts");
+    if (moment > kLastSecond)
+        return Refuse<std::int64_t>("after 9999-12-31T23:59:59Z, the last time this tool takes");
+    return Accept(moment);
+}
+
+Parsed<NumberSet> ParsePick(std::string_view text)
+{
+    NumberSet numbers = 0;
+    int count = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ' || text[at] == ',') {
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" ,", at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        at = end;
+        std::uint64_t number = 0;
+        if (!ReadDigits(word, 10, kNumberMax, number) || number < 1)
+            return Refuse<NumberSet>("'" + std::string(word) + "' is not a number from 1 to 31");
+        const NumberSet bit = NumberSet{1} << number;
+        if (numbers & bit)
+            return Refuse<NumberSet>(std::to_string(number) + " comes twice: a pick is five different numbers");
+        numbers |= bit;
+        ++count;
+    }
+    if (count != kNumberCount)
+        return Refuse<NumberSet>("a pick is five different numbers from 1 to 31, not " + std::to_string(count));
+    return Accept(numbers);
+}
