@@ -247,14 +247,23 @@ void CountPicksByFirstStep(std::uint32_t first, std::uint64_t count, int threads
     }
 }
 
-std::vector<std::uint64_t> GeneratorCounts(int threads)
+std::vector<std::uint64_t> GeneratorCounts(int threads, const std::function<void(int done, int parts)>& progress)
 {
     // The first step maps the 2^32 start states one to one onto the 2^32
     // states v (the multiplier is odd). Bit 31 of a state never reaches bits
     // 0..30 of the next, and outputs are bits 16..30, so v and v + 2^31 give
     // the same pick: count half of them and double.
     std::vector<std::uint64_t> counts(kPickCount);
-    CountPicksByFirstStep(0, std::uint64_t{1} << 31, threads, counts.data());
+    constexpr int kParts = 16;
+    constexpr std::uint64_t kPart = (std::uint64_t{1} << 31) / kParts;
+    if (progress)
+        progress(0, kParts);
+    for (int part = 0; part < kParts; ++part) {
+        CountPicksByFirstStep(static_cast<std::uint32_t>(kPart * static_cast<std::uint64_t>(part)), kPart, threads,
+                              counts.data());
+        if (progress)
+            progress(part + 1, kParts);
+    }
     for (std::uint64_t& count : counts)
         count *= 2;
     return counts;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "draw.h"
@@ -37,7 +38,8 @@ std::vector<std::uint64_t> IndependentWeights();
 void CountPicksByFirstStep(std::uint32_t first, std::uint64_t count, int threads, std::uint64_t* counts);
 
 // Per pick, how many of the 2^32 start states give it. They sum to 2^32.
-std::vector<std::uint64_t> GeneratorCounts(int threads);
+// progress(done, parts), if given, is called as each part of the work ends.
+std::vector<std::uint64_t> GeneratorCounts(int threads, const std::function<void(int done, int parts)>& progress = {});
 
 // What the reports say about per-pick figures (weights or counts).
 struct OddsSummary {
