@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release twice, in two fresh folders of different paths, with a different time
-# zone and locale, and checks that all three files come out byte for byte the same, that
-# SHA256SUMS verifies, that neither build folder's path got into the program, that the
-# program is the shipped 32-bit one and that the readme is what Notepad reads right.
+# zone and locale, and checks that every file, the zip included, comes out byte for byte
+# the same; that SHA256SUMS verifies and covers the program and the zip; that the zip holds
+# exactly the program, the readme and the licence; that neither build folder's path got
+# into the program, that the program is the shipped 32-bit one, and that the readme and
+# the licence are what Notepad reads right and say what they must.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +12,10 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+version=$(sed -n 's/^project(Tessavro VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+zip=tessavro-$version-win32.zip
+files=(tessavro.exe readme.txt LICENSE.txt "$zip" SHA256SUMS)
 
 # Different lengths and depths, so that a leaked path would also shift what follows it.
 first=$tmp/a
@@ -19,14 +25,33 @@ unset SOURCE_DATE_EPOCH
 TMPDIR=$first TZ=UTC LC_ALL=C scripts/release "$first/dist" >/dev/null
 TMPDIR=$second TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$second/dist" >/dev/null
 
-for f in tessavro.exe readme.txt SHA256SUMS; do
+for f in "${files[@]}"; do
   cmp "$first/dist/$f" "$second/dist/$f" || fail "$f differs between the two builds"
 done
-[ "$(ls -A "$first/dist" | LC_ALL=C sort | tr '\n' ' ')" = "SHA256SUMS readme.txt tessavro.exe " ] ||
+[ "$(ls -A "$first/dist" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt SHA256SUMS readme.txt $zip tessavro.exe " ] ||
   fail "the release holds other files: $(ls -A "$first/dist")"
 (cd "$first/dist" && sha256sum --check --strict SHA256SUMS) || fail "SHA256SUMS does not verify"
-[ "$(cut -d' ' -f3 "$first/dist/SHA256SUMS" | tr '\n' ' ')" = "tessavro.exe readme.txt " ] ||
-  fail "SHA256SUMS does not list exactly the program and the readme"
+[ "$(cut -d' ' -f3 "$first/dist/SHA256SUMS" | tr '\n' ' ')" = "tessavro.exe readme.txt LICENSE.txt $zip " ] ||
+  fail "SHA256SUMS does not list exactly the program, the readme, the licence and the zip"
+
+# The zip, read back: the three files in order, the same bytes as those beside it, the
+# commit's time and fixed attributes.
+python3 - "$first/dist" "$zip" "$(git show -s --format=%ct HEAD)" <<'EOF' || fail "the zip is not as it should be"
+import os, sys, time, zipfile
+dist, name, stamp = sys.argv[1:]
+with zipfile.ZipFile(os.path.join(dist, name)) as archive:
+    assert archive.testzip() is None, "a file in the zip fails its CRC"
+    entries = archive.infolist()
+    assert [e.filename for e in entries] == ["tessavro.exe", "readme.txt", "LICENSE.txt"], [e.filename for e in entries]
+    # The zip's clock counts in two seconds.
+    when = list(time.gmtime(int(stamp))[:6])
+    when[5] -= when[5] % 2
+    for entry in entries:
+        assert archive.read(entry) == open(os.path.join(dist, entry.filename), "rb").read(), entry.filename
+        assert list(entry.date_time) == when, (entry.filename, entry.date_time, when)
+        assert entry.external_attr == 0o100644 << 16, (entry.filename, oct(entry.external_attr))
+        assert entry.compress_type == zipfile.ZIP_DEFLATED, entry.filename
+EOF
 
 # Each build ran under its own TMPDIR; neither folder may appear in the program, in
 # either of the encodings Windows programs hold text in.
@@ -42,16 +67,32 @@ for path in sys.argv[2:]:
 sys.exit(1 if leaked else 0)
 EOF
 
-python3 - "$first/dist/readme.txt" <<'EOF' || fail "the readme is not UTF-8 with BOM and CRLF"
-import sys
-data = open(sys.argv[1], "rb").read()
-assert data.startswith(b"\xef\xbb\xbf"), "no UTF-8 BOM"
-assert data.count(b"\n") == data.count(b"\r\n") > 10, "line ends are not all CRLF"
-assert data.count(b"\r") == data.count(b"\r\n"), "a stray carriage return"
-assert data.endswith(b"\r\n"), "the last line has no line end"
-text = data[3:].decode("utf-8")
-for needed in ("数字を変える", "tessavro.exe", "レジストリ", "インストール"):
-    assert needed in text, f"the readme does not mention {needed}"
+# Text files for Notepad: UTF-8 (with a BOM for the Japanese readme), CRLF throughout.
+python3 - "$first/dist" "$version" "$(git show -s --format=%cs HEAD)" <<'EOF' || fail "the readme or the licence is wrong"
+import os, re, sys
+dist, version, date = sys.argv[1:]
+
+def windows_text(name, bom):
+    data = open(os.path.join(dist, name), "rb").read()
+    assert data.startswith(b"\xef\xbb\xbf") == bom, f"{name}: BOM {'missing' if bom else 'not wanted'}"
+    assert data.count(b"\n") == data.count(b"\r\n") > 10, f"{name}: line ends are not all CRLF"
+    assert data.count(b"\r") == data.count(b"\r\n"), f"{name}: a stray carriage return"
+    assert data.endswith(b"\r\n"), f"{name}: the last line has no line end"
+    return data[3 if bom else 0:].decode("utf-8").replace("\r\n", "\n")
+
+readme = windows_text("readme.txt", bom=True)
+caption = re.search(r'^CAPTION "(.*)"$', open("res/tessavro.rc", encoding="utf-8").read(), re.M)[1]
+assert readme.split("\n")[0] == caption, f"the title is not the window's caption {caption}"
+assert f"バージョン {version}（{date} 公開）" in readme, "no version and date"
+assert "@" not in readme, "a placeholder is left"
+for needed in ("数字を変える", "tessavro.exe", "LICENSE.txt", "レジストリ", "インストール", "動作環境",
+               "certutil -hashfile tessavro.exe SHA256", "Get-FileHash", "SHA256SUMS", "SmartScreen",
+               "「詳細情報」", "「実行」", "169,911 分の 1", "1 から 31", "MIT ライセンス"):
+    assert needed in readme, f"the readme does not mention {needed}"
+
+licence = windows_text("LICENSE.txt", bom=False)
+assert licence == open("LICENSE", encoding="utf-8").read(), "LICENSE.txt is not the LICENSE"
+assert licence.startswith("MIT License\n") and "Copyright (c) 2026 the Tessavro developers\n" in licence
 EOF
 
 # The released file is the shipped program: the byte-level checks of the committed
@@ -65,10 +106,16 @@ mkdir "$tmp/busy" && touch "$tmp/busy/keep.txt"
 if scripts/release "$tmp/busy" >/dev/null 2>&1 || [ ! -e "$tmp/busy/keep.txt" ] || [ -e "$tmp/busy/tessavro.exe" ]; then
   fail "the release wrote into a folder that holds other files"
 fi
+# One that holds an earlier release, of another version too, gets this one in its place.
+touch "$first/dist/tessavro-0.9.0-win32.zip"
+scripts/release "$first/dist" >/dev/null 2>&1 || fail "the release did not write over an earlier one"
+[ "$(ls -A "$first/dist" | wc -l)" -eq ${#files[@]} ] && cmp -s "$first/dist/$zip" "$second/dist/$zip" ||
+  fail "an earlier release was not replaced: $(ls -A "$first/dist")"
 
 if [ $failures -ne 0 ]; then
   echo "release: $failures failed"
   exit 1
 fi
-echo "release: the same bytes from both builds; tessavro.exe is $(stat -c %s "$first/dist/tessavro.exe") bytes"
-grep tessavro.exe "$first/dist/SHA256SUMS"
+echo "release: the same bytes from both builds; tessavro.exe is $(stat -c %s "$first/dist/tessavro.exe") bytes," \
+  "$zip $(stat -c %s "$first/dist/$zip") bytes"
+grep -e tessavro.exe -e "$zip" "$first/dist/SHA256SUMS"
