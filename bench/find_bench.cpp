@@ -1,0 +1,97 @@
+// find-bench: times the search behind tessavro-picks --find over a year of start
+// seconds against the plain way, seeding and calling DrawNumbers for every
+// second, and checks that both find the same starts.
+//   find-bench           both; the plain search takes some seconds
+//   find-bench --quick   without the plain search
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "draw.h"
+#include "find.h"
+#include "random.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Hits = std::vector<std::pair<std::int64_t, int>>;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+Hits Fast(NumberSet wanted, std::int64_t from, std::int64_t to, int presses)
+{
+    Hits hits;
+    FindStarts(wanted, from, to, presses, [&](std::int64_t second, int press) { hits.emplace_back(second, press); });
+    return hits;
+}
+
+Hits Plain(NumberSet wanted, std::int64_t from, std::int64_t to, int presses)
+{
+    Hits hits;
+    for (std::int64_t second = from; second <= to; ++second) {
+        SeedRandom(static_cast<std::uint32_t>(second));
+        for (int press = 0; press < presses; ++press) {
+            PickedNumbers picked;
+            DrawNumbers(picked);
+            NumberSet drawn = 0;
+            for (std::int32_t v : picked)
+                drawn |= NumberSet{1} << v;
+            if (drawn == wanted)
+                hits.emplace_back(second, press);
+        }
+    }
+    return hits;
+}
+
+void Row(const char* what, const char* how, double seconds, const char* after)
+{
+    std::printf("%-44s %-13s", what, how);
+    if (seconds < 1)
+        std::printf(" %9.1f ms", seconds * 1e3);
+    else
+        std::printf(" %9.2f s ", seconds);
+    std::printf("  %s\n", after);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const NumberSet wanted = NumberSet{1} << 3 | NumberSet{1} << 8 | NumberSet{1} << 9 | NumberSet{1} << 11 |
+                             NumberSet{1} << 19;
+    const std::int64_t from = 1767225600;  // 2026-01-01T00:00:00Z
+    const std::int64_t to = from + 365 * 86400 - 1;
+    std::printf("%-44s %-13s %12s\n", "search, 2026-01-01 to 2026-12-31", "runs", "time");
+    for (int presses : {1, 10}) {
+        Hits hits;
+        std::vector<double> times;
+        for (int run = 0; run < 5; ++run) {
+            const Clock::time_point start = Clock::now();
+            hits = Fast(wanted, from, to, presses);
+            times.push_back(Seconds(start));
+        }
+        std::sort(times.begin(), times.end());
+        const double fast = times[times.size() / 2];
+        char what[64];
+        char found[64];
+        std::snprintf(what, sizeof what, "--find, a year, %s", presses == 1 ? "the first pick" : "the first 10 picks");
+        std::snprintf(found, sizeof found, "%zu found", hits.size());
+        Row(what, "median of 5", fast, found);
+        if (quick || presses != 1)
+            continue;
+        const Clock::time_point start = Clock::now();
+        const bool same = Plain(wanted, from, to, presses) == hits;
+        const double plain = Seconds(start);
+        char against[64];
+        std::snprintf(against, sizeof against, "%.1fx slower, %s", plain / fast, same ? "same starts" : "STARTS DIFFER");
+        Row("  plain: seed and DrawNumbers per second", "one run", plain, against);
+    }
+    return 0;
+}
