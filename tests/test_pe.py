@@ -92,14 +92,21 @@ class ProgramFile(unittest.TestCase):
         self.assertEqual(self.pe.OPTIONAL_HEADER.Magic, magic)
         self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, 2, "GUI subsystem")
         flags = self.pe.OPTIONAL_HEADER.DllCharacteristics
-        self.assertTrue(flags & 0x0040, "DYNAMIC_BASE")
-        self.assertTrue(flags & 0x0100, "NX_COMPAT")
+        expected = {"DYNAMIC_BASE": 0x0040, "NX_COMPAT": 0x0100, "TERMINAL_SERVER_AWARE": 0x8000}
+        if ARCH == "x86":
+            expected["NO_SEH"] = 0x0400  # 64-bit code has table-based handlers instead
+        else:
+            expected["HIGH_ENTROPY_VA"] = 0x0020
+        for name, bit in expected.items():
+            self.assertTrue(flags & bit, name)
         self.assertEqual(self.pe.FILE_HEADER.TimeDateStamp, 0, "no build time in the file")
 
     def test_imports_only_system_libraries(self):
         dlls = {entry.dll.decode().lower(): {i.name.decode() for i in entry.imports if i.name}
                 for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
-        self.assertEqual(set(dlls), {"kernel32.dll", "user32.dll", "msvcrt.dll"})
+        self.assertEqual(set(dlls), {"kernel32.dll", "user32.dll", "msvcrt.dll", "advapi32.dll"})
+        # The stack protector's runtime seeds its canary from the system's random source.
+        self.assertEqual(dlls["advapi32.dll"], {"CryptAcquireContextA", "CryptGenRandom", "CryptReleaseContext"})
         wide = {"DialogBoxParamW", "LoadIconW", "LoadBitmapW", "SendMessageW",
                 "SendDlgItemMessageW", "SetDlgItemInt", "EndDialog"}
         self.assertLessEqual(wide, dlls["user32.dll"])
