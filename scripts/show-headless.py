@@ -18,7 +18,8 @@ def main(build, exe, screenshot):
             print("the program showed no dialog", file=sys.stderr)
             return 1
         numbers = program.numbers()
-        program.point_at_dialog()
+        program.activate()
+        program.settle(0.3)
         session.screenshot(screenshot, program.dialog_rect())
         print(" ".join(numbers))
         print(os.path.abspath(screenshot))

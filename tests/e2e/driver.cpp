@@ -1,7 +1,10 @@
 // Looks at the running program from outside, for the end-to-end tests: reads
 // commands on stdin, one per line, and answers each with one line on stdout.
 //
-//   find MS          wait up to MS ms for the dialog; answers "HWND PID EXE" or "none"
+//   find MS          wait up to MS ms for a dialog not found before, which becomes the
+//                    current one; answers "HWND PID EXE" or "none"
+//   use HWND         makes an earlier found dialog the current one again; answers "1"
+//   move X Y         moves the current dialog's top left corner to X, Y on the screen
 //   numbers          the five boxes' texts, separated by '|'
 //   focus            the identifier of the control with the focus, or 0
 //   rects            "ID LEFT TOP RIGHT BOTTOM" for the dialog (ID 0) and each control
@@ -9,12 +12,17 @@
 //   command ID       sends WM_COMMAND with that identifier to the dialog
 //   close            sends WM_CLOSE to the dialog
 //   alive            "1" while the dialog exists and is visible, else "0"
-//   desktop          "1" once Wine's desktop process serves messages, "0" if not in 10 s
+//   activate         makes the dialog the foreground window anew; "1" if it is then
+//   desktop          "1" once Wine's desktop process serves messages, "0" if not in 10 s (times the scale)
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "resource.h"
 
@@ -22,7 +30,9 @@ namespace {
 
 const wchar_t kTitle[] = L"Tessavro\u6570\u5B57\u9078\u3073";
 const int kControls[] = {IDC_LOGO, IDC_NUMBER1, IDC_NUMBER2, IDC_NUMBER3, IDC_NUMBER4, IDC_NUMBER5, IDC_CHANGE};
-constexpr UINT kTimeoutMs = 5000;
+// How long to wait for an answer from the program; TESSAVRO_TIME_SCALE stretches it
+// for an emulated PC, as it does every wait of the harness.
+UINT timeoutMs = 5000;
 
 HWND dialog;
 
@@ -82,18 +92,36 @@ std::string ProcessImage(DWORD pid)
     return Utf8(path);
 }
 
+// The dialogs already found: a second program's dialog has the same title, and "find"
+// must answer with the new one.
+std::vector<HWND> found;
+
+BOOL CALLBACK TakeNewDialog(HWND window, LPARAM)
+{
+    wchar_t title[64] = L"";
+    GetWindowTextW(window, title, 64);
+    if (std::wcscmp(title, kTitle) != 0 || !IsWindowVisible(window) ||
+        std::find(found.begin(), found.end(), window) != found.end())
+        return TRUE;
+    dialog = window;
+    return FALSE;
+}
+
 void Find(int waitMs)
 {
+    found.erase(std::remove_if(found.begin(), found.end(), [](HWND w) { return !IsWindow(w); }), found.end());
+    dialog = nullptr;
     for (int waited = 0;; waited += 5) {
-        dialog = FindWindowW(nullptr, kTitle);
-        if ((dialog && IsWindowVisible(dialog)) || waited >= waitMs)
+        EnumWindows(TakeNewDialog, 0);
+        if (dialog || waited >= waitMs)
             break;
         ServeMessages(nullptr, 5);
     }
-    if (!dialog || !IsWindowVisible(dialog)) {
+    if (!dialog) {
         std::printf("none\n");
         return;
     }
+    found.push_back(dialog);
     DWORD pid = 0;
     GetWindowThreadProcessId(dialog, &pid);
     std::printf("%p %lu %s\n", static_cast<void*>(dialog), pid, ProcessImage(pid).c_str());
@@ -104,7 +132,7 @@ std::string BoxText(int id)
     wchar_t text[256] = L"";
     DWORD_PTR length = 0;
     SendMessageTimeoutW(GetDlgItem(dialog, id), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        kTimeoutMs, &length);
+                        timeoutMs, &length);
     return Utf8(text);
 }
 
@@ -142,15 +170,24 @@ void Rects()
 LRESULT Ask(HWND window, UINT message, WPARAM wParam)
 {
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, message, wParam, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &result);
+    SendMessageTimeoutW(window, message, wParam, 0, SMTO_ABORTIFHUNG, timeoutMs, &result);
     return static_cast<LRESULT>(result);
 }
 
+// A dialog that became the active window before it was the foreground one keeps an
+// inactive caption on Wine without a window manager, until it is activated anew.
+bool Activate()
+{
+    SetForegroundWindow(GetDesktopWindow());
+    return SetForegroundWindow(dialog) && GetForegroundWindow() == dialog;
+}
 
 }  // namespace
 
 int main()
 {
+    if (const char* scale = std::getenv("TESSAVRO_TIME_SCALE"))
+        timeoutMs = static_cast<UINT>(timeoutMs * std::strtod(scale, nullptr));
     lineReady = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     lineTaken = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     CloseHandle(CreateThread(nullptr, 0, ReadLines, nullptr, 0, nullptr));
@@ -177,7 +214,21 @@ int main()
         else if (std::strcmp(verb, "close") == 0)
             std::printf("%ld\n", static_cast<long>(Ask(dialog, WM_CLOSE, 0)));
         else if (std::strcmp(verb, "desktop") == 0)
-            std::printf("%d\n", SendMessageTimeoutW(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr) != 0);
+            std::printf("%d\n", SendMessageTimeoutW(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 2 * timeoutMs, nullptr) != 0);
+        else if (std::strcmp(verb, "use") == 0) {
+            void* window = nullptr;
+            // NOLINTNEXTLINE(cert-err34-c): the handle comes from this driver's own "find"
+            std::sscanf(line, "%*s %p", &window);
+            dialog = static_cast<HWND>(window);
+            std::printf("1\n");
+        } else if (std::strcmp(verb, "move") == 0) {
+            int x = 0;
+            int y = 0;
+            // NOLINTNEXTLINE(cert-err34-c): only the harness writes here
+            std::sscanf(line, "%*s %d %d", &x, &y);
+            std::printf("%d\n", SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+        } else if (std::strcmp(verb, "activate") == 0)
+            std::printf("%d\n", Activate());
         else if (std::strcmp(verb, "alive") == 0)
             std::printf("%d\n", IsWindow(dialog) && IsWindowVisible(dialog));
         else

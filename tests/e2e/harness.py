@@ -1,11 +1,16 @@
 """Runs the built program on Wine under the tests' X display and watches it from outside.
 
 The program runs as its own process; a driver program (driver.exe) reads its
-window across processes, and xdotool gives it real X mouse and keyboard input.
+window across processes, and the X server's XTEST extension gives it real mouse and
+keyboard input.
 """
+import calendar
 import os
+import select
 import subprocess
 import time
+
+from xinput import XInput
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUN = os.path.join(HERE, "..", "wine", "run.sh")
@@ -15,51 +20,82 @@ SETUP = os.path.join(HERE, "..", "wine", "setup.sh")
 IDC_CHANGE, IDC_LOGO, IDC_NUMBER1 = 1024, 1088, 1152
 BOXES = [IDC_NUMBER1 + k for k in range(5)]
 
+# An emulated PC runs the same steps many times slower: every wait is stretched by this.
+SCALE = float(os.environ.get("TESSAVRO_TIME_SCALE", "1"))
+
+
+def seconds_since_1970(clock):
+    """'YYYY-MM-DD hh:mm:ss' (UTC) as whole seconds since 1970."""
+    return calendar.timegm(time.strptime(clock, "%Y-%m-%d %H:%M:%S"))
+
 
 class Session:
     """One Wine environment of a build tree, with the driver running in it."""
 
-    def __init__(self, build):
+    def __init__(self, build, foreign=False):
+        """foreign: a Wine in English without Japanese fonts, in a prefix of its own."""
         self.build = os.path.abspath(build)
-        subprocess.run([SETUP, self.build], check=True)
+        self.env = dict(os.environ, TESSAVRO_BUILD=self.build)
+        self.env.pop("TESSAVRO_CLOCK", None)
+        self.env.pop("TESSAVRO_FOREIGN", None)
+        if foreign:
+            self.env["TESSAVRO_FOREIGN"] = "1"
+        subprocess.run([SETUP, self.build], env=self.env, check=True)
         shell = f'. "{ENV_SH}" "{self.build}" >/dev/null && echo "$DISPLAY"'
-        display = subprocess.run(["bash", "-c", shell], capture_output=True, text=True,
-                                 check=True).stdout.strip()
-        self.env = dict(os.environ, TESSAVRO_BUILD=self.build, DISPLAY=display)
-        self.env.pop("TESSAVRO_FAKETIME", None)
+        self.env["DISPLAY"] = display = subprocess.run(["bash", "-c", shell], env=self.env, capture_output=True,
+                                                       text=True, check=True).stdout.strip()
         self.pointer = None
+        self.current = None  # the handle of the dialog the driver looks at
+        self.clicked = None  # the program whose dialog was clicked last
+        self.input = XInput(display)
         driver = os.path.join(self.build, "tests", "e2e", "driver.exe")
-        self.driver = subprocess.Popen([RUN, driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                       env=self.env, text=True, encoding="utf-8")
-        # Wine's desktop process starts with the first program that needs it and
-        # ends a while after the last one; a program that started it can hang as
-        # it ends. The driver starts it and, as long as it runs, keeps it.
-        if self.ask("desktop") != "1":
-            raise RuntimeError("Wine's desktop process did not start")
+        # Wine's service processes may outlive the driver and keep what it writes to open;
+        # a log of its own keeps them off the test runner's output.
+        self.log_path = os.path.join(self.build, "wine-state", "driver-foreign.log" if foreign else "driver.log")
+        with open(self.log_path, "w") as log:
+            self.driver = subprocess.Popen([RUN, driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                           stderr=log, env=self.env, text=True, encoding="utf-8")
+        try:
+            # Wine's desktop process starts with the first program that needs it and
+            # ends a while after the last one; a program that started it can hang as
+            # it ends. The driver starts it and, as long as it runs, keeps it.
+            if self.ask("desktop") != "1":
+                raise RuntimeError("Wine's desktop process did not start")
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
+        self.input.close()
         self.driver.stdin.close()
-        self.driver.wait(timeout=30)
+        try:
+            self.driver.wait(timeout=10 * SCALE)
+        except subprocess.TimeoutExpired:
+            self.driver.kill()
+            self.driver.wait()
 
-    def ask(self, line):
+    def ask(self, line, seconds=30):
+        """Sends the driver one command and returns its answer; fails after that many
+        seconds (stretched like every wait) or if the driver ends."""
         self.driver.stdin.write(line + "\n")
         self.driver.stdin.flush()
-        answer = self.driver.stdout.readline()
+        ready, _, _ = select.select([self.driver.stdout], [], [], seconds * SCALE)
+        answer = self.driver.stdout.readline() if ready else None
         if not answer:
-            raise RuntimeError(f"the driver died answering {line!r}")
+            with open(self.log_path, errors="replace") as log:
+                said = log.read()[-2000:]
+            what = "did not answer" if answer is None else "died answering"
+            raise RuntimeError(f"the driver {what} {line!r}; its log ends:\n{said}")
         return answer.rstrip("\r\n")
 
     def launch(self, exe, args=(), clock=None):
         """Starts a program; clock 'YYYY-MM-DD hh:mm:ss' (UTC) stops its clock there."""
         env = dict(self.env)
         if clock:
-            env["TESSAVRO_FAKETIME"] = clock
+            env["TESSAVRO_CLOCK"] = str(seconds_since_1970(clock))
         process = subprocess.Popen([RUN, exe, *args], env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return Program(self, process)
-
-    def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self.env, check=True)
 
     def screenshot(self, path, rect=None):
         """Saves the screen, or the rectangle (left, top, right, bottom) of it, as PNG."""
@@ -84,37 +120,55 @@ class Program:
     def __init__(self, session, process):
         self.session = session
         self.process = process
-        self.clicked = False
         self.rect = None
+        self.handle = None
 
     def find(self, wait_ms=30000):
         """Waits for the dialog; returns its Windows process's image path, or None."""
-        answer = self.session.ask(f"find {wait_ms}")
+        answer = self.session.ask(f"find {int(wait_ms * SCALE)}", seconds=wait_ms / 1000 + 30)
         if answer == "none":
             return None
-        return answer.split(" ", 2)[2]
+        self.handle, _, image = answer.split(" ", 2)
+        self.session.current = self.handle
+        return image
+
+    def ask(self, line):
+        """Asks the driver about this program's dialog."""
+        if self.session.current != self.handle:
+            self.session.ask(f"use {self.handle}")
+            self.session.current = self.handle
+        return self.session.ask(line)
+
+    def move(self, x, y):
+        """Moves the dialog's top left corner to x, y on the screen."""
+        self.ask(f"move {x} {y}")
+        self.rect = None
 
     def numbers(self):
-        return self.session.ask("numbers").split("|")
+        return self.ask("numbers").split("|")
 
     def focus(self):
-        return int(self.session.ask("focus"))
+        return int(self.ask("focus"))
 
     def alive(self):
-        return self.session.ask("alive") == "1"
+        return self.ask("alive") == "1"
 
     def has_logo(self):
-        return self.session.ask("logo") == "1"
+        return self.ask("logo") == "1"
+
+    def activate(self):
+        """Makes the dialog the active window, with its caption drawn so."""
+        return self.ask("activate") == "1"
 
     def command(self, ident):
-        self.session.ask(f"command {ident}")
+        self.ask(f"command {ident}")
 
     def send_close(self):
-        self.session.ask("close")
+        self.ask("close")
 
     def rects(self):
         rects = {}
-        for item in self.session.ask("rects").strip(";").split(";"):
+        for item in self.ask("rects").strip(";").split(";"):
             ident, *box = (int(v) for v in item.split())
             rects[ident] = tuple(box)
         return rects
@@ -130,39 +184,39 @@ class Program:
         return (left + right) // 2, (top + bottom) // 2
 
     def click_at(self, x, y):
-        self.session.xdotool("mousemove", str(x), str(y), "click", "1")
+        self.session.input.click(x, y)
         self.session.pointer = (x, y)
-        self.clicked = True
+        self.session.clicked = self
 
     def click(self, ident):
         self.click_at(*self.centre(ident))
 
     def point_at_dialog(self):
         """With no window manager, X gives the keyboard to the window under the
-        pointer, and to a new window only once it has been clicked. Clicks the
-        dialog's own background once per program, and rests the pointer there."""
+        pointer, and to a window only once it has been clicked. Clicks the dialog's
+        own background unless it was the last one clicked, and rests the pointer there."""
         left, top, right, bottom = self.dialog_rect()
         spot = (left + 6, bottom - 6)
         pointer = self.session.pointer
-        if not self.clicked:
+        if self.session.clicked is not self:
             self.click_at(*spot)
-            time.sleep(0.2)
+            time.sleep(0.2 * SCALE)
         elif not (pointer and left <= pointer[0] < right and top <= pointer[1] < bottom):
-            self.session.xdotool("mousemove", str(spot[0]), str(spot[1]))
+            self.session.input.move(*spot)
             self.session.pointer = spot
-            time.sleep(0.2)
+            time.sleep(0.2 * SCALE)
 
     def key(self, *names):
         self.point_at_dialog()
-        self.session.xdotool("key", "--clearmodifiers", *names)
+        self.session.input.key(*names)
 
     def type(self, text):
         self.point_at_dialog()
-        self.session.xdotool("type", "--delay", "20", text)
+        self.session.input.type(text)
 
     def wait_for(self, condition, timeout=5.0):
         """Polls until condition() holds; returns whether it did."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * SCALE
         while True:
             if condition():
                 return True
@@ -172,10 +226,10 @@ class Program:
 
     def settle(self, seconds=0.15):
         """Gives the program time to take input whose effect is to change nothing."""
-        time.sleep(seconds)
+        time.sleep(seconds * SCALE)
 
     def wait_exit(self, timeout=30):
-        return self.process.wait(timeout=timeout)
+        return self.process.wait(timeout=timeout * SCALE)
 
     def kill(self):
         if self.process.poll() is None:

@@ -20,17 +20,21 @@ def exe(name):
     return os.path.join(BUILD, name)
 
 
-def replay(seconds, draws):
-    """The picks the program shows for a start at that clock value, as the boxes show them."""
-    out = subprocess.run([PICKS, "--time", str(seconds), "--draws", str(draws)],
+def replay(clock, draws):
+    """The picks the program shows for a start at that clock value (seconds since 1970, or
+    'YYYY-MM-DD hh:mm:ss' UTC), as the boxes show them."""
+    when = str(clock) if isinstance(clock, int) else clock.replace(" ", "T") + "Z"
+    out = subprocess.run([PICKS, "--time", when, "--draws", str(draws)],
                          capture_output=True, text=True, check=True).stdout
     return [line.split(" ") for line in out.splitlines()]
 
 
 class ProgramTest(unittest.TestCase):
+    FOREIGN = False
+
     @classmethod
     def setUpClass(cls):
-        cls.session = Session(BUILD)
+        cls.session = Session(BUILD, foreign=cls.FOREIGN)
 
     @classmethod
     def tearDownClass(cls):
@@ -66,7 +70,8 @@ class Start(ProgramTest):
         expected = replay(1000000000, 7)
         self.assertEqual(expected[0], ["3", "8", "9", "11", "19"])
         self.assertEqual(program.numbers(), expected[0], "the first pick is there at first sight")
-        program.point_at_dialog()  # activates it, so the caption is drawn as a user sees it
+        self.assertTrue(program.activate())  # the caption drawn as a user sees it
+        program.settle(0.3)
         self.session.screenshot(os.path.join(BUILD, "screenshot.png"), program.rects()[0])
         presses = [("click", lambda: program.click(IDC_CHANGE)), ("Return", lambda: program.key("Return"))] * 3
         for i, (name, press) in enumerate(presses, start=1):
@@ -106,6 +111,59 @@ class Start(ProgramTest):
         self.assertEqual(runs[0], replay(1797163200, 4))
 
 
+class Clock(ProgramTest):
+    def test_the_seed_is_the_clock_modulo_2_32(self):
+        # Either side of 2^31 seconds, where a 32-bit clock gives out, and of 2^32, where
+        # the seed wraps to 0.
+        for clock in ["2038-01-19 03:14:07", "2038-01-19 03:14:08", "2106-02-07 06:28:15", "2106-02-07 06:28:16"]:
+            with self.subTest(clock):
+                program = self.start(clock=clock)
+                expected = replay(clock, 2)
+                self.assertEqual(program.numbers(), expected[0], "first pick")
+                program.click(IDC_CHANGE)
+                self.assert_shows(program, expected[1], "a press")
+                self.close(program)
+
+
+class Instances(ProgramTest):
+    def test_two_started_in_one_second_each_go_their_own_way(self):
+        first, second = self.start(), self.start()
+        expected = replay(1000000000, 3)
+        left, top, right, _ = second.dialog_rect()
+        second.move(left + (right - left) + 20, top)  # side by side, so a click finds each
+        for program in (first, second):
+            self.assertEqual(program.numbers(), expected[0], "the same first pick")
+        for program, presses in ((first, 2), (second, 1)):
+            for press in range(1, presses + 1):
+                program.click(IDC_CHANGE)
+                self.assert_shows(program, expected[press], f"press {press}")
+        self.assertEqual(first.numbers(), expected[2], "the other's press changed nothing here")
+        for program, other in ((first, second), (second, None)):
+            self.close(program)
+            if other:
+                self.assertTrue(other.alive(), "closing one closed the other")
+                self.assertEqual(other.numbers(), expected[1])
+
+
+class Foreign(ProgramTest):
+    """A Windows in English with no font that has Japanese letters, not even a stand-in."""
+    FOREIGN = True
+
+    def test_it_still_picks_and_closes(self):
+        program = self.start()
+        expected = replay(1000000000, 3)
+        self.assertEqual(program.numbers(), expected[0])
+        self.assertTrue(program.activate())
+        program.settle(0.3)
+        self.session.screenshot(os.path.join(BUILD, "screenshot-foreign.png"), program.dialog_rect())
+        program.click(IDC_CHANGE)
+        self.assert_shows(program, expected[1], "a click")
+        program.key("Return")
+        self.assert_shows(program, expected[2], "Return")
+        self.assertEqual(program.focus(), IDC_CHANGE)
+        self.close(program)
+
+
 class Input(ProgramTest):
     def test_nothing_but_the_close_command_ends_it(self):
         program = self.start()
@@ -137,6 +195,17 @@ class Input(ProgramTest):
         self.assertTrue(program.wait_for(lambda: program.focus() == BOXES[1]), "a click puts the focus in a box")
         program.key("Tab")
         self.assertTrue(program.wait_for(lambda: program.focus() == IDC_CHANGE), "Tab from a box goes to the button")
+        self.close(program)
+
+    def test_the_focus_stays_on_the_button_after_a_press(self):
+        program = self.start()
+        expected = replay(1000000000, 4)
+        presses = [("click", lambda: program.click(IDC_CHANGE)), ("Return", lambda: program.key("Return")),
+                   ("Space", lambda: program.key("space"))]
+        for i, (name, press) in enumerate(presses, start=1):
+            press()
+            self.assert_shows(program, expected[i], name)
+            self.assertEqual(program.focus(), IDC_CHANGE, f"focus after {name}")
         self.close(program)
 
     def test_typed_text_stays_until_the_next_draw(self):
@@ -213,7 +282,11 @@ class Monkey(ProgramTest):
     def test_random_use(self):
         seed = int(os.environ.get("TESSAVRO_MONKEY_SEED", random.randrange(2 ** 32)))
         count = int(os.environ.get("TESSAVRO_MONKEY_EVENTS", 5000))
-        print(f"\nmonkey seed {seed} (TESSAVRO_MONKEY_SEED), {count} events", file=sys.stderr, flush=True)
+        # On a slow machine a time budget decides how many of the events run.
+        budget = float(os.environ.get("TESSAVRO_MONKEY_SECONDS", "inf"))
+        print(f"\nmonkey seed {seed} (TESSAVRO_MONKEY_SEED), up to {count} events in {budget} s",
+              file=sys.stderr, flush=True)
+        started = time.monotonic()
         rng = random.Random(seed)
         program = self.start()
         picks = replay(1000000000, count + 1)
@@ -238,7 +311,11 @@ class Monkey(ProgramTest):
                 if not (left - 8 <= x < right + 8 and top - 8 <= y < bottom + 8):
                     return x, y
 
+        done = 0
         for n in range(count):
+            if time.monotonic() - started > budget:
+                break
+            done += 1
             kind = rng.choices(self.KINDS, self.WEIGHTS)[0]
             draws = typing = False
             if kind == "button":
@@ -265,7 +342,7 @@ class Monkey(ProgramTest):
                 # The dialog may lose the focus to the screen behind it; like a
                 # person, the next key first clicks it back (on its background).
                 program.click_at(*outside())
-                program.clicked = False
+                self.session.clicked = None
             elif kind in ("Escape", "Return", "Tab", "space", "BackSpace"):
                 program.key(kind)
                 draws = kind == "Return" or (kind == "space" and focus == IDC_CHANGE)
@@ -300,7 +377,9 @@ class Monkey(ProgramTest):
                 fail(f"the focus is on {program.focus()}, expected {focus}")
 
         self.assertTrue(program.alive())
-        print(f"monkey: {count} events, {drawn} draws", file=sys.stderr, flush=True)
+        elapsed = time.monotonic() - started
+        print(f"monkey: seed {seed}, {done} events, {drawn} draws in {elapsed:.0f} s ({done / elapsed:.1f} events/s)",
+              file=sys.stderr, flush=True)
         program.key("alt+space")
         program.settle(0.5)
         program.key("c")

@@ -13,22 +13,36 @@ TESSAVRO_BUILD=$(realpath -m -- "$TESSAVRO_BUILD")
 export TESSAVRO_BUILD
 export TESSAVRO_WINE_STATE=$TESSAVRO_BUILD/wine-state   # pid files, logs, lock
 
-export WINE64=/usr/lib/wine/wine64
+# The 64-bit twin runs on wine64 here; the emulated 32-bit PC sets TESSAVRO_WINE to its
+# 32-bit Wine and WINEARCH to win32.
+export TESSAVRO_WINE=${TESSAVRO_WINE:-/usr/lib/wine/wine64}
 export WINESERVER=/usr/lib/wine/wineserver
 if [ "${TESSAVRO_DISPLAY:-}" = desktop ]; then
     export WINEPREFIX=$TESSAVRO_BUILD/wineprefix-desktop
+elif [ "${TESSAVRO_FOREIGN:-}" = 1 ]; then
+    export WINEPREFIX=$TESSAVRO_BUILD/wineprefix-foreign
 else
     export WINEPREFIX=$TESSAVRO_BUILD/wineprefix
 fi
-export WINEARCH=win64
+export WINEARCH=${WINEARCH:-win64}
 export WINEDEBUG=${WINEDEBUG:--all}   # set WINEDEBUG to debug a failing test
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger for a crashing program: it must end, not wait for someone to answer.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # A fixed zone so local times shown by the program don't depend on the host.
 export TZ=UTC
 export LOCPATH=$TESSAVRO_BUILD/locale
 # This shell can't load a locale from a LOCPATH set after it started and would
 # warn about it; only the programs it starts need the locale.
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 2>/dev/null
+if [ "${TESSAVRO_FOREIGN:-}" = 1 ]; then
+    # TESSAVRO_FOREIGN=1: a Windows that is not Japanese, in English, and that has no font
+    # with Japanese letters: only the system's Latin fonts are seen, and none stands in
+    # for the dialog's.
+    export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 2>/dev/null
+    FONTCONFIG_FILE=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/latin-fonts.conf
+    export FONTCONFIG_FILE
+else
+    export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 2>/dev/null
+fi
 
 # One X server per build tree: the display number comes from a hash of the path,
 # so two trees (or two users' CI jobs) don't share or kill each other's server.

@@ -2,7 +2,8 @@
 # Usage: tests/wine/run.sh PROGRAM.exe [ARGS...]   (CMAKE_CROSSCOMPILING_EMULATOR)
 # Runs PROGRAM under Wine in its build tree's Japanese environment, setting that up
 # first if needed, and exits with PROGRAM's exit code (Unix truncates it to 0-255).
-# TESSAVRO_FAKETIME='YYYY-MM-DD hh:mm:ss' stops the program's wall clock at that UTC time.
+# TESSAVRO_CLOCK=SECONDS stops the program's wall clock at that many seconds since 1970 (UTC),
+# through the tree's tests/wine/fixed_clock.so.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 [ $# -ge 1 ] || { echo "usage: $0 PROGRAM.exe [ARGS...]" >&2; exit 125; }
@@ -23,10 +24,12 @@ fi
 "$here/setup.sh" "$build"
 . "$here/env.sh" "$build"
 
-if [ -n "${TESSAVRO_FAKETIME:-}" ]; then
-    # Only the program runs on the fake clock: the wineserver started by setup.sh
-    # keeps real time, and Wine's own timeouts use the untouched monotonic clock.
-    # NO_FAKE_STAT keeps Wine from taking its prefix for out of date.
-    NO_FAKE_STAT=1 DONT_FAKE_MONOTONIC=1 exec faketime -f "$TESSAVRO_FAKETIME" "$WINE64" "$@"
+if [ -n "${TESSAVRO_CLOCK:-}" ]; then
+    # Only the program runs on the fixed clock: the wineserver started by setup.sh keeps
+    # real time. Preloaded, not wrapped: the process started here is the program itself,
+    # so ending it ends the program.
+    clock=$build/tests/wine/fixed_clock.so
+    [ -e "$clock" ] || { echo "run.sh: $clock is missing; build the tree" >&2; exit 125; }
+    export LD_PRELOAD=$clock${LD_PRELOAD:+:$LD_PRELOAD}
 fi
-exec "$WINE64" "$@"
+exec "$TESSAVRO_WINE" "$@"

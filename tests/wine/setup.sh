@@ -17,11 +17,12 @@ mkdir -p "$state"
 exec 9>"$state/lock"
 flock 9
 
-if [ ! -e "$LOCPATH/ja_JP.UTF-8/LC_CTYPE" ]; then
+for locale in ja_JP en_US; do
+    [ ! -e "$LOCPATH/$locale.UTF-8/LC_CTYPE" ] || continue
     mkdir -p "$LOCPATH"
-    localedef -i ja_JP -f UTF-8 "$LOCPATH/ja_JP.UTF-8" >"$state/localedef.log" 2>&1 ||
-        die "localedef of ja_JP.UTF-8 failed (package locales?), see $state/localedef.log"
-fi
+    localedef -i $locale -f UTF-8 "$LOCPATH/$locale.UTF-8" >"$state/localedef.log" 2>&1 ||
+        die "localedef of $locale.UTF-8 failed (package locales?), see $state/localedef.log"
+done
 
 xvfb_pid() { # pid of the X server our pid file names, if it still runs
     local pid
@@ -39,12 +40,12 @@ if [ "${TESSAVRO_DISPLAY:-}" != desktop ] && ! xvfb_pid >/dev/null; then
     setsid Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp \
         </dev/null >"$state/xvfb.log" 2>&1 9>&- &
     echo $! >"$state/xvfb.pid"
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
         [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
         xvfb_pid >/dev/null || die "Xvfb $DISPLAY did not start, see $state/xvfb.log"
         sleep 0.1
     done
-    [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] || die "Xvfb $DISPLAY did not come up in 5 s"
+    [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] || die "Xvfb $DISPLAY did not come up in 30 s"
 fi
 
 # The stamp lives in the prefix so deleting the prefix redoes the setup.
@@ -53,24 +54,29 @@ if [ ! -e "$stamp" ]; then
     log=$state/wineboot.log
     # A persistent server left from an earlier setup would make the -w waits endless.
     [ ! -d "$WINEPREFIX" ] || "$WINESERVER" -k 2>/dev/null || true
-    "$WINE64" wineboot --init >"$log" 2>&1 9>&- || die "wineboot --init failed, see $log"
+    "$TESSAVRO_WINE" wineboot --init >"$log" 2>&1 9>&- || die "wineboot --init failed, see $log"
     "$WINESERVER" -w
 
     # Without a window manager Wine must draw the frames itself, or closing
     # takes seconds and there is no caption. A real desktop keeps its own.
     managed=N
     [ "${TESSAVRO_DISPLAY:-}" != desktop ] || managed=Y
-    "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d $managed /f \
+    "$TESSAVRO_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d $managed /f \
         >>"$log" 2>&1 9>&- || die "setting Managed=$managed failed, see $log"
-    # Dialogs ask for the usual Japanese UI font; IPA's proportional Gothic stands in.
-    face=$(printf '\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af')
-    key='HKCU\Software\Wine\Fonts\Replacements'
-    "$WINE64" reg add "$key" /v "$face" /t REG_SZ /d IPAPGothic /f \
-        >>"$log" 2>&1 9>&- || die "adding the font replacement failed, see $log"
-    # reg prints in the ANSI code page (932) when not on a console.
-    "$WINE64" reg query "$key" 2>>"$log" 9>&- | iconv -f CP932 -t UTF-8 |
-        grep -qF "$face    REG_SZ    IPAPGothic" ||
-        die "font replacement name did not survive the trip into the registry"
+    if [ "${TESSAVRO_FOREIGN:-}" != 1 ]; then
+        # Dialogs ask for the usual Japanese UI font; IPA's proportional Gothic stands in.
+        face=$(printf '\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af')
+        key='HKCU\Software\Wine\Fonts\Replacements'
+        "$TESSAVRO_WINE" reg add "$key" /v "$face" /t REG_SZ /d IPAPGothic /f \
+            >>"$log" 2>&1 9>&- || die "adding the font replacement failed, see $log"
+        # reg prints in the ANSI code page (932) when not on a console.
+        "$TESSAVRO_WINE" reg query "$key" 2>>"$log" 9>&- | iconv -f CP932 -t UTF-8 |
+            grep -qF "$face    REG_SZ    IPAPGothic" ||
+            die "font replacement name did not survive the trip into the registry"
+    fi
+    # Windows' own face colour, which the logo's background is drawn to blend with.
+    "$TESSAVRO_WINE" reg add 'HKCU\Control Panel\Colors' /v ButtonFace /t REG_SZ /d '240 240 240' /f \
+        >>"$log" 2>&1 9>&- || die "setting the face colour failed, see $log"
     "$WINESERVER" -w
 
     fonts=/usr/share/wine/fonts
@@ -79,7 +85,7 @@ if [ ! -e "$stamp" ]; then
     touch "$stamp"
 fi
 
-# A server that stays up makes each run fast and lets faketime'd programs use a
+# A server that stays up makes each run fast and lets programs on a fixed clock use a
 # server whose clock is real. Exit 2 means it is already running.
 rc=0
 "$WINESERVER" -p </dev/null >/dev/null 2>>"$state/wineserver.log" 9>&- || rc=$?
@@ -88,7 +94,7 @@ if [ "$rc" = 0 ]; then
     # The first Wine program starts the service processes, which then stay as
     # long as the server and keep that program's stderr open: let it be ours,
     # writing to a log, not a test's pipe that CTest would wait on forever.
-    if ! "$WINE64" reg query 'HKCU\Software\Wine\X11 Driver' /v Managed \
+    if ! "$TESSAVRO_WINE" reg query 'HKCU\Software\Wine\X11 Driver' /v Managed \
             </dev/null >"$state/services.log" 2>&1 9>&- ||
         ! grep -q 'Managed *REG_SZ' "$state/services.log"; then
         die "Wine does not run in $WINEPREFIX, see $state/services.log"

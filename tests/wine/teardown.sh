@@ -7,10 +7,13 @@ here=$(dirname "$(realpath "$0")")
 . "$here/env.sh" "$1"
 state=$TESSAVRO_WINE_STATE
 
-if [ -d "$WINEPREFIX" ]; then
+# Every prefix of the tree has a server of its own.
+for WINEPREFIX in "$TESSAVRO_BUILD"/wineprefix*; do
+    [ -d "$WINEPREFIX" ] || continue
+    export WINEPREFIX
     "$WINESERVER" -k 2>/dev/null || true   # fails only when no server runs
     "$WINESERVER" -w 2>/dev/null || true
-fi
+done
 # A desktop run borrowed the caller's display: there is no X server of ours to stop.
 [ "${TESSAVRO_DISPLAY:-}" != desktop ] || exit 0
 if pid=$(cat "$state/xvfb.pid" 2>/dev/null) && kill -0 "$pid" 2>/dev/null; then
