@@ -10,10 +10,10 @@
 namespace {
 
 template <typename T>
-Parsed<T> Refuse(std::string error)
+Parsed<T> Refuse(const std::string& error)
 {
     Parsed<T> parsed;
-    parsed.error = std::move(error);
+    parsed.error = error;
     return parsed;
 }
 
@@ -98,7 +98,7 @@ std::string ZoneName()
 std::int64_t FaceSeconds(const std::tm& fields)
 {
     return DaysFromCivil(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) * 86400 +
-           fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
+           std::int64_t{fields.tm_hour} * 3600 + std::int64_t{fields.tm_min} * 60 + fields.tm_sec;
 }
 
 // The moment at which the local clock shows `face` (its fields in seconds as
@@ -189,10 +189,11 @@ Parsed<std::int64_t> ParseTime(std::string_view text)
     if (!offsetValid)
         return Refuse<std::int64_t>(std::string(zone) + " is no offset from UTC: hours 00 to 23, minutes 00 to 59");
 
-    const std::int64_t face = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    const std::int64_t face =
+        DaysFromCivil(year, month, day) * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
     std::int64_t moment = face - offset;
     if (zone.empty()) {
-        const Parsed<std::int64_t> local = ResolveLocal(face);
+        Parsed<std::int64_t> local = ResolveLocal(face);
         if (!local.error.empty())
             return local;
         moment = local.value;

@@ -145,8 +145,10 @@ int Find(NumberSet wanted, std::int64_t from, std::int64_t to, int draws, bool s
         std::putchar('\n');
         ++hits;
     });
-    if (verbose)
-        std::fprintf(stderr, "tessavro-picks: %lld found among %lld seconds\n", hits, static_cast<long long>(to - from + 1));
+    if (verbose) {
+        const long long seconds = static_cast<long long>(to - from) + 1;
+        std::fprintf(stderr, "tessavro-picks: %lld found among %lld seconds\n", hits, seconds);
+    }
     return Finish(0);
 }
 
