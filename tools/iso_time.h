@@ -12,7 +12,6 @@ constexpr std::int64_t kLastSecond = 253402300799;
 // Days from 1970-01-01 to a date of the Gregorian calendar.
 std::int64_t DaysFromCivil(int year, int month, int day);
 
-bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 
 // The offset from UTC as +09:00 (and +hh:mm:ss for the odd offset of whole seconds).
