@@ -281,7 +281,7 @@ class Monkey(ProgramTest):
 
     def test_random_use(self):
         seed = int(os.environ.get("TESSAVRO_MONKEY_SEED", random.randrange(2 ** 32)))
-        count = int(os.environ.get("TESSAVRO_MONKEY_EVENTS", 5000))
+        count = int(os.environ.get("TESSAVRO_MONKEY_EVENTS", 10000))
         # On a slow machine a time budget decides how many of the events run.
         budget = float(os.environ.get("TESSAVRO_MONKEY_SECONDS", "inf"))
         print(f"\nmonkey seed {seed} (TESSAVRO_MONKEY_SEED), up to {count} events in {budget} s",
@@ -318,6 +318,7 @@ class Monkey(ProgramTest):
             done += 1
             kind = rng.choices(self.KINDS, self.WEIGHTS)[0]
             draws = typing = False
+            focus_before = focus
             if kind == "button":
                 program.click_at(*inside(rects[IDC_CHANGE]))
                 draws, focus = True, IDC_CHANGE
@@ -367,7 +368,10 @@ class Monkey(ProgramTest):
                     fail(f"draw {drawn} shows {program.numbers()}, expected {picks[drawn]}")
                 shown = picks[drawn]
             else:
-                program.settle(0.02)
+                # An event ends when the program shows it has taken it: a moved focus
+                # where the model expects one; where nothing can be seen, a short wait.
+                if focus == focus_before or not program.wait_for(lambda: program.focus() == focus, timeout=2):
+                    program.settle(0.02)
                 now = program.numbers()
                 changed = {BOXES[k] for k in range(5) if now[k] != shown[k]}
                 if changed - ({focus} if typing else set()):
