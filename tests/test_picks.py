@@ -370,6 +370,10 @@ class BadInput(unittest.TestCase):
         (["--find", "3 8 9 11 19", "--from", "0", "--to", "1", "--draws", "0"], "--draws"),
         (["--seed", "1", "--from", "0"], "--from goes with --find"),
         (["--time", "0", "--to", "0"], "--to goes with --find"),
+        # A quoted value keeps the complaint on one line, whatever bytes it holds.
+        (["--seed", "1\n2"], "--seed '1\\x0A2'"),
+        (["--find", "3 8 9\r\n11 19", "--from", "0", "--to", "1"], "'9\\x0D\\x0A11' is not a number"),
+        (["--bogus\x7f\x1b[2J"], "unknown option: '--bogus\\x7F\\x1B[2J'"),
     ]
     # Local times that the clocks skip or show twice, in their zones.
     ZONE_CASES = [

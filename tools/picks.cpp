@@ -70,7 +70,20 @@ int Finish(int status)
 
 int Refuse(const std::string& why)
 {
-    std::fprintf(stderr, "tessavro-picks: %s (try --help)\n", why.c_str());
+    // A refusal quotes what it was given, which may hold any byte: control characters
+    // are written as \xNN, so that the complaint stays one line.
+    std::string line;
+    for (const char c : why) {
+        const unsigned byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    std::fprintf(stderr, "tessavro-picks: %s (try --help)\n", line.c_str());
     return 2;
 }
 
