@@ -1,0 +1,21 @@
+// ParseCount over the range --draws takes: a count it accepts is in the range, is
+// the number its text writes, and reads back.
+#include <string>
+
+#include "parse.h"
+#include "require.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
+{
+    const int low = 1;
+    const int high = 1000000;
+    const std::string_view text = Text(data, size);
+    const Parsed<int> parsed = ParseCount(text, low, high);
+    if (!parsed.error.empty())
+        return 0;
+    const std::string decimal = std::to_string(parsed.value);
+    Require(low <= parsed.value && parsed.value <= high, "an accepted count is in its range");
+    Require(WithoutLeadingZeros(text) == decimal, "an accepted count is the number its text writes");
+    Require(ParseCount(decimal, low, high).value == parsed.value, "a count reads back from its decimal");
+    return 0;
+}
