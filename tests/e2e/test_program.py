@@ -1,7 +1,8 @@
 """The real program, started as its own process on Wine and used as a person uses it.
 
 Usage: test_program.py BUILD_DIR PICKS_TOOL [unittest options]
-BUILD_DIR is the 64-bit Windows build; PICKS_TOOL the native tessavro-picks.
+BUILD_DIR holds the Windows programs (the twin's build here, or the shipped 32-bit ones
+in the emulated PC); PICKS_TOOL is tessavro-picks.
 """
 import os
 import random

@@ -43,59 +43,59 @@ inside() {
 # the next run picks it up after the last step that finished (each leaves a mark).
 work=$system.partial
 if [ ! -e "$system/ready" ]; then
-say "building the emulated PC's system in $system (once per machine, about 20 minutes)"
-mkdir -p "$work"
-if [ ! -e "$work/unpacked" ]; then
-    rm -rf "${work:?}"/*
-    # The host's own Debian mirror, as its apt sources name it.
-    mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -n 1)
-    [ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $2 !~ /security/ { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
-    [ -n "$mirror" ] || { say "no Debian mirror in the host's apt sources"; exit 1; }
+    say "building the emulated PC's system in $system (once per machine, about 20 minutes)"
+    mkdir -p "$work"
+    if [ ! -e "$work/unpacked" ]; then
+        rm -rf "${work:?}"/*
+        # The host's own Debian mirror, as its apt sources name it.
+        mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -n 1)
+        [ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $2 !~ /security/ { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
+        [ -n "$mirror" ] || { say "no Debian mirror in the host's apt sources"; exit 1; }
 
-    packages=linux-image-686,wine,wine32,libwine,fonts-wine,xvfb,xauth,xdotool,imagemagick,fonts-ipafont-gothic,locales,python3,busybox-static,x11-utils,procps
-    say "1/4 downloading and unpacking Debian 12 i386 (debootstrap, first stage)"
-    root=$work/root
-    debootstrap --foreign --arch=i386 --variant=minbase --include="$packages" bookworm "$root" "$mirror" \
-        >"$work/debootstrap.log" 2>&1 || { tail -n 20 "$work/debootstrap.log" >&2; say "debootstrap failed"; exit 1; }
-    # The second stage mounts proc there itself; debootstrap leaves a symlink in its place.
-    rm -f "$root/proc" && mkdir -p "$root/proc"
+        packages=linux-image-686,wine,wine32,libwine,fonts-wine,xvfb,xauth,xdotool,imagemagick,fonts-ipafont-gothic,locales,python3,busybox-static,x11-utils,procps
+        say "1/4 downloading and unpacking Debian 12 i386 (debootstrap, first stage)"
+        root=$work/root
+        debootstrap --foreign --arch=i386 --variant=minbase --include="$packages" bookworm "$root" "$mirror" \
+            >"$work/debootstrap.log" 2>&1 || { tail -n 20 "$work/debootstrap.log" >&2; say "debootstrap failed"; exit 1; }
+        # The second stage mounts proc there itself; debootstrap leaves a symlink in its place.
+        rm -f "$root/proc" && mkdir -p "$root/proc"
 
-    say "2/4 kernel and a small initrd of its disk, ext4 and share drivers"
-    debs=$root/var/cache/apt/archives
-    kernel_deb=$(ls "$debs"/linux-image-[0-9]*-686_*.deb | head -n 1)
-    dpkg-deb -x "$kernel_deb" "$work/kernel"
-    dpkg-deb -x "$(ls "$debs"/busybox-static_*.deb)" "$work/busybox"
-    version=$(ls "$work/kernel/lib/modules")
-    cp "$work/kernel/boot/vmlinuz-$version" "$work/vmlinuz"
-    depmod -b "$work/kernel" "$version"
-    initrd=$work/initrd
-    mkdir -p "$initrd/bin" "$initrd/modules"
-    cp "$work/busybox/bin/busybox" "$initrd/bin/busybox"
-    cp "$here/initrd-init" "$initrd/init"
-    # Each wanted module after the modules it needs, in the order modprobe would load them.
-    modules=$work/kernel/lib/modules/$version
-    for wanted in virtio_pci virtio_blk ext4 9p 9pnet_virtio; do
-        modprobe -d "$work/kernel" -S "$version" --show-depends "$wanted" | awk '$1 == "insmod" { print $2 }'
-    done | sed "s|^$modules/||" | awk '!seen[$0]++' | while read -r module; do
-        cp "$modules/$module" "$initrd/modules/"
-        basename "$module"
-    done >"$initrd/modules/order"
-    (cd "$initrd" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -9) >"$work/initrd.img"
+        say "2/4 kernel and a small initrd of its disk, ext4 and share drivers"
+        debs=$root/var/cache/apt/archives
+        kernel_deb=$(ls "$debs"/linux-image-[0-9]*-686_*.deb | head -n 1)
+        dpkg-deb -x "$kernel_deb" "$work/kernel"
+        dpkg-deb -x "$(ls "$debs"/busybox-static_*.deb)" "$work/busybox"
+        version=$(ls "$work/kernel/lib/modules")
+        cp "$work/kernel/boot/vmlinuz-$version" "$work/vmlinuz"
+        depmod -b "$work/kernel" "$version"
+        initrd=$work/initrd
+        mkdir -p "$initrd/bin" "$initrd/modules"
+        cp "$work/busybox/bin/busybox" "$initrd/bin/busybox"
+        cp "$here/initrd-init" "$initrd/init"
+        # Each wanted module after the modules it needs, in the order modprobe would load them.
+        modules=$work/kernel/lib/modules/$version
+        for wanted in virtio_pci virtio_blk ext4 9p 9pnet_virtio; do
+            modprobe -d "$work/kernel" -S "$version" --show-depends "$wanted" | awk '$1 == "insmod" { print $2 }'
+        done | sed "s|^$modules/||" | awk '!seen[$0]++' | while read -r module; do
+            cp "$modules/$module" "$initrd/modules/"
+            basename "$module"
+        done >"$initrd/modules/order"
+        (cd "$initrd" && find . | LC_ALL=C sort | cpio -o -H newc --quiet | gzip -9) >"$work/initrd.img"
 
-    say "3/4 the disk"
-    mke2fs -q -t ext4 -d "$root" -F "$work/disk.img" 4G
-    rm -rf "$root" "$work/kernel" "$work/busybox" "$initrd"
-    touch "$work/unpacked"
-fi
+        say "3/4 the disk"
+        mke2fs -q -t ext4 -d "$root" -F "$work/disk.img" 4G
+        rm -rf "$root" "$work/kernel" "$work/busybox" "$initrd"
+        touch "$work/unpacked"
+    fi
 
-if [ ! -e "$work/installed" ]; then
-    say "4/4 installing inside the emulated PC: debootstrap's second stage (about 15 minutes)"
-    # A second stage that stopped half-way leaves a disk nobody can trust: start over.
-    inside system || { rm -f "$work/unpacked"; exit 1; }
-    touch "$work/installed"
-fi
-touch "$work/ready"
-mv "$work" "$system"
+    if [ ! -e "$work/installed" ]; then
+        say "4/4 installing inside the emulated PC: debootstrap's second stage (about 15 minutes)"
+        # A second stage that stopped half-way leaves a disk nobody can trust: start over.
+        inside system || { rm -f "$work/unpacked"; exit 1; }
+        touch "$work/installed"
+    fi
+    touch "$work/ready"
+    mv "$work" "$system"
 fi
 
 say "baking the tests' Wine environments into a copy of the system"
