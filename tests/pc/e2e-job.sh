@@ -18,6 +18,6 @@ echo "== the dialog procedure on the dialog manager (dialog_test.exe)"
 echo "== the program, end to end"
 # shellcheck disable=SC2046
 python3 "$tests/e2e/test_program.py" "$TESSAVRO_BUILD" /mnt/host/tessavro-picks $(cat /mnt/host/classes) || status=1
-cp "$TESSAVRO_BUILD/screenshot.png" /mnt/host/out/ 2>/dev/null
+cp "$TESSAVRO_BUILD"/*.png /mnt/host/out/ 2>/dev/null
 "$tests/wine/teardown.sh" "$TESSAVRO_BUILD"
 exit $status
