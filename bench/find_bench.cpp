@@ -13,40 +13,15 @@
 #include "draw.h"
 #include "find.h"
 #include "random.h"
+#include "search.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Hits = std::vector<std::pair<std::int64_t, int>>;
 
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-Hits Fast(NumberSet wanted, std::int64_t from, std::int64_t to, int presses)
-{
-    Hits hits;
-    FindStarts(wanted, from, to, presses, [&](std::int64_t second, int press) { hits.emplace_back(second, press); });
-    return hits;
-}
-
-Hits Plain(NumberSet wanted, std::int64_t from, std::int64_t to, int presses)
-{
-    Hits hits;
-    for (std::int64_t second = from; second <= to; ++second) {
-        SeedRandom(static_cast<std::uint32_t>(second));
-        for (int press = 0; press < presses; ++press) {
-            PickedNumbers picked;
-            DrawNumbers(picked);
-            NumberSet drawn = 0;
-            for (std::int32_t v : picked)
-                drawn |= NumberSet{1} << v;
-            if (drawn == wanted)
-                hits.emplace_back(second, press);
-        }
-    }
-    return hits;
 }
 
 void Row(const char* what, const char* how, double seconds, const char* after)
@@ -74,7 +49,7 @@ int main(int argc, char** argv)
         std::vector<double> times;
         for (int run = 0; run < 5; ++run) {
             const Clock::time_point start = Clock::now();
-            hits = Fast(wanted, from, to, presses);
+            hits = FastSearch(wanted, from, to, presses);
             times.push_back(Seconds(start));
         }
         std::sort(times.begin(), times.end());
@@ -87,7 +62,7 @@ int main(int argc, char** argv)
         if (quick || presses != 1)
             continue;
         const Clock::time_point start = Clock::now();
-        const bool same = Plain(wanted, from, to, presses) == hits;
+        const bool same = PlainSearch(wanted, from, to, presses) == hits;
         const double plain = Seconds(start);
         char against[64];
         std::snprintf(against, sizeof against, "%.1fx slower, %s", plain / fast, same ? "same starts" : "STARTS DIFFER");

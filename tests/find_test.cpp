@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 #include "draw.h"
 #include "find.h"
 #include "random.h"
+#include "search.h"
 
 namespace {
-
-NumberSet SetOf(const PickedNumbers& picked)
-{
-    NumberSet set = 0;
-    for (std::int32_t v : picked)
-        set |= NumberSet{1} << v;
-    return set;
-}
 
 // The pick DrawNumbers gives from generator state `state`, as a set.
 NumberSet RealDrawSet(std::uint32_t state)
@@ -24,31 +16,6 @@ NumberSet RealDrawSet(std::uint32_t state)
     PickedNumbers picked;
     DrawNumbers(picked);
     return SetOf(picked);
-}
-
-using Hits = std::vector<std::pair<std::int64_t, int>>;
-
-// The search done the plain way: seed as the program does, then DrawNumbers.
-Hits PlainSearch(NumberSet wanted, std::int64_t from, std::int64_t to, int presses)
-{
-    Hits hits;
-    for (std::int64_t second = from; second <= to; ++second) {
-        SeedRandom(static_cast<std::uint32_t>(second));
-        for (int press = 0; press < presses; ++press) {
-            PickedNumbers picked;
-            DrawNumbers(picked);
-            if (SetOf(picked) == wanted)
-                hits.emplace_back(second, press);
-        }
-    }
-    return hits;
-}
-
-Hits FastSearch(NumberSet wanted, std::int64_t from, std::int64_t to, int presses)
-{
-    Hits hits;
-    FindStarts(wanted, from, to, presses, [&](std::int64_t second, int press) { hits.emplace_back(second, press); });
-    return hits;
 }
 
 // A spread of states, the ends of the range, and states next to where the
