@@ -222,7 +222,7 @@ class Program:
                 return True
             if time.monotonic() > deadline:
                 return False
-            time.sleep(0.02)
+            time.sleep(0.005)
 
     def settle(self, seconds=0.15):
         """Gives the program time to take input whose effect is to change nothing."""
