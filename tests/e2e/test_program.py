@@ -229,6 +229,7 @@ class Input(ProgramTest):
 
     def test_close_commands_end_with_exit_code_0(self):
         def close_box(program):
+            program.point_at_dialog()  # a new window takes a click only once it has had one
             _, top, right, _ = program.rects()[0]
             program.click_at(right - 12, top + 12)
 
