@@ -31,7 +31,7 @@ namespace {
 const wchar_t kTitle[] = L"Tessavro\u6570\u5B57\u9078\u3073";
 const int kControls[] = {IDC_LOGO, IDC_NUMBER1, IDC_NUMBER2, IDC_NUMBER3, IDC_NUMBER4, IDC_NUMBER5, IDC_CHANGE};
 // How long to wait for an answer from the program; TESSAVRO_TIME_SCALE stretches it
-// for an emulated PC, as it does every wait of the harness.
+// for an emulated machine, as it does every wait of the harness.
 UINT timeoutMs = 5000;
 
 HWND dialog;
@@ -107,13 +107,16 @@ BOOL CALLBACK TakeNewDialog(HWND window, LPARAM)
     return FALSE;
 }
 
-void Find(int waitMs)
+void Find(DWORD waitMs)
 {
     found.erase(std::remove_if(found.begin(), found.end(), [](HWND w) { return !IsWindow(w); }), found.end());
     dialog = nullptr;
-    for (int waited = 0;; waited += 5) {
+    // Measured, not counted in rounds: on a busy or emulated machine one round of looking
+    // and serving takes far longer than the pause in it.
+    const DWORD start = GetTickCount();
+    for (;;) {
         EnumWindows(TakeNewDialog, 0);
-        if (dialog || waited >= waitMs)
+        if (dialog || GetTickCount() - start >= waitMs)
             break;
         ServeMessages(nullptr, 5);
     }
@@ -175,11 +178,18 @@ LRESULT Ask(HWND window, UINT message, WPARAM wParam)
 }
 
 // A dialog that became the active window before it was the foreground one keeps an
-// inactive caption on Wine without a window manager, until it is activated anew.
+// inactive caption on Wine without a window manager, until it is activated anew. The
+// dialog's own thread takes the activation when it next reads its queue, so the answer
+// waits for that.
 bool Activate()
 {
     SetForegroundWindow(GetDesktopWindow());
-    return SetForegroundWindow(dialog) && GetForegroundWindow() == dialog;
+    if (!SetForegroundWindow(dialog))
+        return false;
+    const DWORD start = GetTickCount();
+    while (GetForegroundWindow() != dialog && GetTickCount() - start < timeoutMs)
+        ServeMessages(nullptr, 5);
+    return GetForegroundWindow() == dialog;
 }
 
 }  // namespace
@@ -195,12 +205,15 @@ int main()
         ServeMessages(lineReady, INFINITE);
         if (endOfInput)
             break;
+        // The log's last line names the command a driver that stops answering is on.
+        std::fprintf(stderr, "%lu ms: %s", static_cast<unsigned long>(GetTickCount()), line);
+        std::fflush(stderr);
         char verb[32] = "";
         int value = 0;
         // NOLINTNEXTLINE(cert-err34-c): only the harness writes here, one well-formed command a line
         std::sscanf(line, "%31s %d", verb, &value);
         if (std::strcmp(verb, "find") == 0)
-            Find(value);
+            Find(static_cast<DWORD>(value));
         else if (std::strcmp(verb, "numbers") == 0)
             Numbers();
         else if (std::strcmp(verb, "focus") == 0)

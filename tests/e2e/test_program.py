@@ -2,7 +2,7 @@
 
 Usage: test_program.py BUILD_DIR PICKS_TOOL [unittest options]
 BUILD_DIR holds the Windows programs (the twin's build here, or the shipped 32-bit ones
-in the emulated PC); PICKS_TOOL is tessavro-picks.
+under user-mode emulation); PICKS_TOOL is tessavro-picks.
 """
 import os
 import random
@@ -59,8 +59,16 @@ class ProgramTest(unittest.TestCase):
             self.fail(f"{what}: shows {program.numbers()}, expected {pick}")
 
     def caption_icon_pixels(self, program):
-        """How many strongly red pixels the caption's icon corner has (the icon is a red ball)."""
-        left, top, _, _ = program.rects()[0]
+        """How many strongly red pixels the caption's icon corner has (the icon is a red ball),
+        once the caption is drawn: a patch of it away from the title is then all of its one
+        colour (blue or grey), where before it shows what lay under the dialog."""
+        left, top, right, _ = program.dialog_rect()
+
+        def caption_drawn():
+            patch = self.session.pixels((right - 40, top + 6, right - 25, top + 18))
+            return all(60 <= r <= b <= 240 and 60 <= g for r, g, b in patch)
+
+        self.assertTrue(program.wait_for(caption_drawn), "the caption was never drawn")
         pixels = self.session.pixels((left, top, left + 24, top + 24))
         return sum(1 for r, g, b in pixels if r > 200 and g < 90 and b < 90)
 
