@@ -20,7 +20,7 @@ SETUP = os.path.join(HERE, "..", "wine", "setup.sh")
 IDC_CHANGE, IDC_LOGO, IDC_NUMBER1 = 1024, 1088, 1152
 BOXES = [IDC_NUMBER1 + k for k in range(5)]
 
-# An emulated PC runs the same steps many times slower: every wait is stretched by this.
+# Under emulation the same steps run several times slower: every wait is stretched by this.
 SCALE = float(os.environ.get("TESSAVRO_TIME_SCALE", "1"))
 
 

@@ -13,10 +13,19 @@ TESSAVRO_BUILD=$(realpath -m -- "$TESSAVRO_BUILD")
 export TESSAVRO_BUILD
 export TESSAVRO_WINE_STATE=$TESSAVRO_BUILD/wine-state   # pid files, logs, lock
 
-# The 64-bit twin runs on wine64 here; the emulated 32-bit PC sets TESSAVRO_WINE to its
-# 32-bit Wine and WINEARCH to win32.
-export TESSAVRO_WINE=${TESSAVRO_WINE:-/usr/lib/wine/wine64}
-export WINESERVER=/usr/lib/wine/wineserver
+# A 64-bit tree's programs run on this machine's wine64. A 32-bit tree's run on its 32-bit
+# Wine where it has one, else on that of an i386 root under user-mode emulation (tests/i386).
+if [ "$(cat "$TESSAVRO_BUILD/tests/wine/arch" 2>/dev/null)" = win32 ]; then
+    export WINEARCH=win32
+    if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+        export TESSAVRO_WINE=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver
+    else
+        i386=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../i386
+        export TESSAVRO_WINE=$i386/wine WINESERVER=$i386/wineserver
+    fi
+else
+    export WINEARCH=win64 TESSAVRO_WINE=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver
+fi
 if [ "${TESSAVRO_DISPLAY:-}" = desktop ]; then
     export WINEPREFIX=$TESSAVRO_BUILD/wineprefix-desktop
 elif [ "${TESSAVRO_FOREIGN:-}" = 1 ]; then
@@ -24,7 +33,6 @@ elif [ "${TESSAVRO_FOREIGN:-}" = 1 ]; then
 else
     export WINEPREFIX=$TESSAVRO_BUILD/wineprefix
 fi
-export WINEARCH=${WINEARCH:-win64}
 export WINEDEBUG=${WINEDEBUG:--all}   # set WINEDEBUG to debug a failing test
 # No debugger for a crashing program: it must end, not wait for someone to answer.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"

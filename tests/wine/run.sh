@@ -30,6 +30,11 @@ if [ -n "${TESSAVRO_CLOCK:-}" ]; then
     # so ending it ends the program.
     clock=$build/tests/wine/fixed_clock.so
     [ -e "$clock" ] || { echo "run.sh: $clock is missing; build the tree" >&2; exit 125; }
-    export LD_PRELOAD=$clock${LD_PRELOAD:+:$LD_PRELOAD}
+    # A Wine that starts through a script of ours (tests/i386) takes it as TESSAVRO_PRELOAD,
+    # so that none of the host's commands on the way tries to load it.
+    case $TESSAVRO_WINE in
+    /usr/lib/wine/*) export LD_PRELOAD=$clock${LD_PRELOAD:+:$LD_PRELOAD} ;;
+    *) export TESSAVRO_PRELOAD=$clock ;;
+    esac
 fi
 exec "$TESSAVRO_WINE" "$@"

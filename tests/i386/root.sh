@@ -1,0 +1,67 @@
+#!/bin/bash
+# Usage: tests/i386/root.sh
+# Prints the folder of a Debian 12 i386 root with 32-bit Wine and the fonts the tests
+# need, building it first if this machine has none for the current recipe, and makes sure
+# this machine runs its programs. This kernel runs no 32-bit code, so a 32-bit program
+# runs under QEMU's user-mode emulation, which binfmt_misc starts for it.
+# The root lives in the user's cache, outside every build tree, in a folder named by a
+# hash of its recipe (this script and trapno.c); a build that fails or is stopped never
+# leaves a folder that a later run takes for finished. Needs root, as binfmt_misc,
+# mmdebstrap and chroot do.
+set -euo pipefail
+say() { echo "i386 root: $*" >&2; }
+[ "$(id -u)" = 0 ] || { say "the 32-bit tests need root (binfmt_misc, chroot)"; exit 1; }
+
+# QEMU opens itself when the entry is registered (flag F), so it need not be in the root.
+qemu=/usr/bin/qemu-i386
+binfmt=/proc/sys/fs/binfmt_misc
+mountpoint -q "$binfmt" || mount -t binfmt_misc binfmt_misc "$binfmt"
+entry=$binfmt/qemu-i386
+if [ -e "$entry" ] && ! { grep -qx "interpreter $qemu" "$entry" && grep -qx 'flags: F' "$entry"; }; then
+    echo -1 >"$entry"   # another QEMU's, or one that needs QEMU inside the root
+fi
+if [ ! -e "$entry" ]; then
+    magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+    mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+    printf '%s' ":qemu-i386:M::$magic:$mask:$qemu:F" >"$binfmt/register"
+fi
+
+here=$(dirname "$(realpath "$0")")
+key=$(cat "$0" "$here/trapno.c" | sha256sum | cut -c1-16)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/tessavro-i386
+root=$cache/$key
+[ -e "$root/ready" ] && { echo "$root"; exit 0; }
+
+mkdir -p "$cache"
+exec 9>"$cache/lock"
+flock 9   # another run may be building this very root: wait for it
+[ -e "$root/ready" ] && { echo "$root"; exit 0; }
+
+start=$SECONDS
+say "building it in $root (once per machine, about 7 minutes)"
+work=$root.partial
+rm -rf "$work"
+# Wine dlopens its X, font and text libraries, which are only its recommendations. The
+# locales come from the build tree's LOCPATH, which this C library reads as well.
+packages=wine32,wine32-preloader,libwine,fonts-wine,fonts-ipafont-gothic,fonts-dejavu-core,fontconfig
+packages+=,libx11-6,libxext6,libxrender1,libxi6,libxrandr2,libxcursor1,libxcomposite1,libxinerama1,libxxf86vm1
+packages+=,libxfixes3,libfreetype6,libfontconfig1
+# The host's own Debian sources; no arch-test: the check would only say that QEMU runs it.
+sources=/etc/apt/sources.list.d/debian.sources
+[ -e "$sources" ] || sources=/etc/apt/sources.list
+mmdebstrap --variant=minbase --architectures=i386 --include="$packages" --skip=check/qemu \
+    --customize-hook='rm -rf "$1"/var/cache/apt/archives/*.deb "$1"/var/lib/apt/lists/*' \
+    bookworm "$work" "$sources" >"$cache/mmdebstrap.log" 2>&1 ||
+    { tail -n 20 "$cache/mmdebstrap.log" >&2; say "mmdebstrap failed, see $cache/mmdebstrap.log"; exit 1; }
+cc -m32 -O2 -Wall -Wextra -fPIC -shared -nostdlib -ffreestanding -fno-stack-protector \
+    -o "$work/usr/local/lib/trapno.so" "$here/trapno.c"
+echo /usr/local/lib/trapno.so >"$work/etc/ld.so.preload"
+touch "$work/ready"
+mv "$work" "$root"
+# What earlier recipes made is of no more use.
+for old in "$cache"/*/; do
+    old=${old%/}
+    [ "$old" = "$root" ] || rm -rf "$old"
+done
+say "ready in $((SECONDS - start)) s"
+echo "$root"
