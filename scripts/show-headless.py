@@ -19,7 +19,6 @@ def main(build, exe, screenshot):
             return 1
         numbers = program.numbers()
         program.activate()
-        program.settle(0.3)
         session.screenshot(screenshot, program.dialog_rect())
         print(" ".join(numbers))
         print(os.path.abspath(screenshot))

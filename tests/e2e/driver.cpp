@@ -177,19 +177,38 @@ LRESULT Ask(HWND window, UINT message, WPARAM wParam)
     return static_cast<LRESULT>(result);
 }
 
+// The active window of the dialog's thread, as that thread last took it.
+HWND ActiveWindowOfDialogThread()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
+    return info.hwndActive;
+}
+
+// Serves messages until the dialog's thread has (or has not) the dialog active, for up to
+// the answer timeout; says whether it came to that.
+bool WaitForDialogActive(bool active)
+{
+    const DWORD start = GetTickCount();
+    while ((ActiveWindowOfDialogThread() == dialog) != active) {
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        ServeMessages(nullptr, 5);
+    }
+    return true;
+}
+
 // A dialog that became the active window before it was the foreground one keeps an
-// inactive caption on Wine without a window manager, until it is activated anew. The
-// dialog's own thread takes the activation when it next reads its queue, so the answer
-// waits for that.
+// inactive caption on Wine without a window manager, until it is activated anew: made the
+// foreground (if it is not), then the foreground goes to the desktop and back. Only the
+// foreground's owner is told to let go, and each step waits for the dialog's thread to
+// take it, since a thread that finds both requests in its queue at once ignores the first.
 bool Activate()
 {
+    SetForegroundWindow(dialog);
     SetForegroundWindow(GetDesktopWindow());
-    if (!SetForegroundWindow(dialog))
-        return false;
-    const DWORD start = GetTickCount();
-    while (GetForegroundWindow() != dialog && GetTickCount() - start < timeoutMs)
-        ServeMessages(nullptr, 5);
-    return GetForegroundWindow() == dialog;
+    return WaitForDialogActive(false) && SetForegroundWindow(dialog) && WaitForDialogActive(true);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ BOXES = [IDC_NUMBER1 + k for k in range(5)]
 # Under emulation the same steps run several times slower: every wait is stretched by this.
 SCALE = float(os.environ.get("TESSAVRO_TIME_SCALE", "1"))
 
+# Wine's own caption colours, which the tests' prefixes keep.
+ACTIVE_CAPTION, INACTIVE_CAPTION = (50, 150, 250), (128, 128, 128)
+
 
 def seconds_since_1970(clock):
     """'YYYY-MM-DD hh:mm:ss' (UTC) as whole seconds since 1970."""
@@ -157,8 +160,15 @@ class Program:
         return self.ask("logo") == "1"
 
     def activate(self):
-        """Makes the dialog the active window, with its caption drawn so."""
-        return self.ask("activate") == "1"
+        """Makes the dialog the active window and waits until its caption is drawn so."""
+        return self.ask("activate") == "1" and self.wait_for(lambda: self.caption() == ACTIVE_CAPTION)
+
+    def caption(self):
+        """The colour of the caption between its title and its close box, once that patch is
+        all of one colour; None while it still shows what lay under the dialog."""
+        left, top, right, _ = self.dialog_rect()
+        patch = set(self.session.pixels((right - 40, top + 6, right - 25, top + 18)))
+        return patch.pop() if len(patch) == 1 else None
 
     def command(self, ident):
         self.ask(f"command {ident}")

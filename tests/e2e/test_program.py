@@ -11,7 +11,7 @@ import sys
 import time
 import unittest
 
-from harness import BOXES, IDC_CHANGE, IDC_LOGO, Session
+from harness import ACTIVE_CAPTION, BOXES, IDC_CHANGE, IDC_LOGO, INACTIVE_CAPTION, Session
 
 BUILD = PICKS = None
 FIXED = "2001-09-09 01:46:40"  # the clock value 1000000000
@@ -60,15 +60,10 @@ class ProgramTest(unittest.TestCase):
 
     def caption_icon_pixels(self, program):
         """How many strongly red pixels the caption's icon corner has (the icon is a red ball),
-        once the caption is drawn: a patch of it away from the title is then all of its one
-        colour (blue or grey), where before it shows what lay under the dialog."""
-        left, top, right, _ = program.dialog_rect()
-
-        def caption_drawn():
-            patch = self.session.pixels((right - 40, top + 6, right - 25, top + 18))
-            return all(60 <= r <= b <= 240 and 60 <= g for r, g, b in patch)
-
-        self.assertTrue(program.wait_for(caption_drawn), "the caption was never drawn")
+        once the caption is drawn."""
+        self.assertTrue(program.wait_for(lambda: program.caption() in (ACTIVE_CAPTION, INACTIVE_CAPTION)),
+                        f"the caption was never drawn: {program.caption()}")
+        left, top, _, _ = program.dialog_rect()
         pixels = self.session.pixels((left, top, left + 24, top + 24))
         return sum(1 for r, g, b in pixels if r > 200 and g < 90 and b < 90)
 
@@ -80,7 +75,6 @@ class Start(ProgramTest):
         self.assertEqual(expected[0], ["3", "8", "9", "11", "19"])
         self.assertEqual(program.numbers(), expected[0], "the first pick is there at first sight")
         self.assertTrue(program.activate())  # the caption drawn as a user sees it
-        program.settle(0.3)
         self.session.screenshot(os.path.join(BUILD, "screenshot.png"), program.rects()[0])
         presses = [("click", lambda: program.click(IDC_CHANGE)), ("Return", lambda: program.key("Return"))] * 3
         for i, (name, press) in enumerate(presses, start=1):
@@ -163,7 +157,6 @@ class Foreign(ProgramTest):
         expected = replay(1000000000, 3)
         self.assertEqual(program.numbers(), expected[0])
         self.assertTrue(program.activate())
-        program.settle(0.3)
         self.session.screenshot(os.path.join(BUILD, "screenshot-foreign.png"), program.dialog_rect())
         program.click(IDC_CHANGE)
         self.assert_shows(program, expected[1], "a click")
