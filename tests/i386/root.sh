@@ -49,10 +49,11 @@ packages+=,libxfixes3,libfreetype6,libfontconfig1
 # The host's own Debian sources; no arch-test: the check would only say that QEMU runs it.
 sources=/etc/apt/sources.list.d/debian.sources
 [ -e "$sources" ] || sources=/etc/apt/sources.list
-mmdebstrap --variant=minbase --architectures=i386 --include="$packages" --skip=check/qemu \
+# Bounded, so that a mirror that stalls says so instead of holding the run.
+timeout 1800 mmdebstrap --variant=minbase --architectures=i386 --include="$packages" --skip=check/qemu \
     --customize-hook='rm -rf "$1"/var/cache/apt/archives/*.deb "$1"/var/lib/apt/lists/*' \
     bookworm "$work" "$sources" >"$cache/mmdebstrap.log" 2>&1 ||
-    { tail -n 20 "$cache/mmdebstrap.log" >&2; say "mmdebstrap failed, see $cache/mmdebstrap.log"; exit 1; }
+    { tail -n 20 "$cache/mmdebstrap.log" >&2; say "mmdebstrap failed or ran past 30 minutes, see $cache/mmdebstrap.log"; exit 1; }
 cc -m32 -O2 -Wall -Wextra -fPIC -shared -nostdlib -ffreestanding -fno-stack-protector \
     -o "$work/usr/local/lib/trapno.so" "$here/trapno.c"
 echo /usr/local/lib/trapno.so >"$work/etc/ld.so.preload"
