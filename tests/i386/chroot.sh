@@ -8,8 +8,10 @@
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 root=$("$here/root.sh")
-shares=("$(realpath "$here/../..")")
-[ -z "${TESSAVRO_BUILD:-}" ] || shares+=("$(realpath -m "$TESSAVRO_BUILD")")
+project=$(realpath "$here/../..")
+shares=("$project")
+build=$(realpath -m "${TESSAVRO_BUILD:-$project}")
+case $build/ in "$project"/*) ;; *) shares+=("$build") ;; esac
 # shellcheck disable=SC2016
 exec unshare --mount --propagation private -- bash -c '
     set -e
