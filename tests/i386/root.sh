@@ -38,7 +38,7 @@ flock 9   # another run may be building this very root: wait for it
 [ -e "$root/ready" ] && { echo "$root"; exit 0; }
 
 start=$SECONDS
-say "building it in $root (once per machine, about 7 minutes)"
+say "building it in $root (once per machine, about 5 minutes)"
 work=$root.partial
 rm -rf "$work"
 # Wine dlopens its X, font and text libraries, which are only its recommendations. The
