@@ -140,13 +140,6 @@ double Rounded(long double value, int decimals)
     return static_cast<double>(std::round(value * scale) / scale);
 }
 
-// How much likelier than 5/31 number v is to be in the pick, in %.
-long double NumberExcess(const OddsSummary& summary, int v)
-{
-    return 100.0L * (31.0L * static_cast<long double>(summary.numberTotals[v]) /
-                         (5.0L * static_cast<long double>(summary.total)) - 1.0L);
-}
-
 TEST(Independent, KnownFigures)
 {
     const OddsSummary summary = Summarize(IndependentWeights());

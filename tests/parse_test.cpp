@@ -5,6 +5,7 @@
 #include <string>
 
 #include "iso_time.h"
+#include "local_time.h"
 #include "parse.h"
 
 namespace {
@@ -216,6 +217,34 @@ TEST(ParseTime, LocalFormShowsTheZonesOffset)
         const Parsed<std::int64_t> back = ParseTime(c.local);
         if (std::string(c.local).size() == 25)
             EXPECT_EQ(back.value, c.seconds) << c.local << ": " << back.error;
+    }
+}
+
+// The platform's answer that local times rest on: the offset in force at a
+// moment, on both sides of changes of daylight saving and of standard time.
+TEST(LocalTime, OffsetInForceAtAMoment)
+{
+    const struct {
+        const char* zone;
+        std::int64_t seconds;
+        long offset;
+    } cases[] = {
+        {"Europe/Berlin", 1711846799, 3600},   // 2024-03-31T00:59:59Z, the last second of winter time
+        {"Europe/Berlin", 1711846800, 7200},   // and the first of summer time
+        {"Australia/Adelaide", 1712417400, 37800},  // 2024-04-06T15:30:00Z, +10:30 until the clocks go back
+        {"Australia/Adelaide", 1712421000, 34200},  // an hour later, +09:30
+        {"Asia/Kathmandu", 504901800, 20700},  // 1986-01-01T00:30:00+05:45, its first day on +05:45
+        {"Asia/Kathmandu", 504901799, 19800},  // a second before, on +05:30
+        {"Pacific/Apia", 1325239199, -36000},  // 2011-12-29T23:59:59-10:00, then the date line moved
+        {"Pacific/Apia", 1325239200, 50400},   // to 2011-12-31T00:00:00+14:00
+        {"America/Sao_Paulo", 0, -10800},
+    };
+    for (const auto& c : cases) {
+        const TimeZone zone(c.zone);
+        long offset = 0;
+        ASSERT_TRUE(LocalOffsetAt(c.seconds, offset)) << c.zone;
+        EXPECT_EQ(offset, c.offset) << c.zone << " at " << c.seconds;
+        EXPECT_EQ(LocalZoneName(), std::string("TZ=") + c.zone);
     }
 }
 

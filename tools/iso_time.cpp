@@ -1,7 +1,8 @@
 #include "iso_time.h"
 
 #include <cstdio>
-#include <ctime>
+
+#include "local_time.h"
 
 namespace {
 
@@ -10,6 +11,26 @@ std::string Format(int year, int month, int day, int hour, int minute, int secon
     char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
     return text;
+}
+
+// The clock face of `seconds` as if it were UTC. Days are floored, not
+// truncated, so that a face before 1970 (a local time west of Greenwich at the
+// very start of the clock) comes out right too.
+std::string FaceIso(std::int64_t seconds)
+{
+    // The inverse of DaysFromCivil, in the same eras.
+    const std::int64_t wholeDays = seconds / 86400 - (seconds % 86400 < 0);
+    const int secondOfDay = static_cast<int>(seconds - wholeDays * 86400);
+    const std::int64_t days = wholeDays + 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int dayOfEra = static_cast<int>(days - era * 146097);
+    const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const int year = static_cast<int>(era * 400) + yearOfEra + (month <= 2);
+    return Format(year, month, day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
 }
 
 }  // namespace
@@ -47,27 +68,13 @@ std::string OffsetIso(long seconds)
 
 std::string UtcIso(std::int64_t seconds)
 {
-    // The inverse of DaysFromCivil, in the same eras.
-    const std::int64_t days = seconds / 86400 + 719468;
-    const int secondOfDay = static_cast<int>(seconds % 86400);
-    const std::int64_t era = days / 146097;
-    const int dayOfEra = static_cast<int>(days - era * 146097);
-    const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const int day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-    const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    const int year = static_cast<int>(era * 400) + yearOfEra + (month <= 2);
-    return Format(year, month, day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60) + "Z";
+    return FaceIso(seconds) + "Z";
 }
 
 std::string LocalIso(std::int64_t seconds)
 {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    if (!localtime_r(&time, &local))
+    long offset = 0;
+    if (!LocalOffsetAt(seconds, offset))
         return "?";
-    return Format(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec) +
-           OffsetIso(local.tm_gmtoff);
+    return FaceIso(seconds + offset) + OffsetIso(offset);
 }

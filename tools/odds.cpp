@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
 
 #include "random.h"
+#include "share_out.h"
 
 namespace {
 
@@ -231,41 +231,47 @@ void CountPicksByFirstStep(std::uint32_t first, std::uint64_t count, int threads
         return;
     }
     std::vector<std::vector<std::uint64_t>> partial(threads, std::vector<std::uint64_t>(kPickCount));
-    std::vector<std::thread> workers;
     const auto parts = static_cast<std::uint64_t>(threads);
-    std::uint64_t begin = 0;
-    for (std::uint64_t i = 0; i < parts; ++i) {
+    ShareOut(threads, [&](int part) {
+        const auto i = static_cast<std::uint64_t>(part);
+        const std::uint64_t begin = i * (count / parts) + std::min(i, count % parts);
         const std::uint64_t share = count / parts + (i < count % parts);
-        workers.emplace_back(CountRun, static_cast<std::uint32_t>(first + begin), share, partial[i].data());
-        begin += share;
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+        CountRun(static_cast<std::uint32_t>(first + begin), share, partial[i].data());
+    });
     for (const std::vector<std::uint64_t>& part : partial) {
         for (int p = 0; p < kPickCount; ++p)
             counts[p] += part[p];
     }
 }
 
-std::vector<std::uint64_t> GeneratorCounts(int threads, const std::function<void(int done, int parts)>& progress)
+// The first step maps the 2^32 start states one to one onto the 2^32 states v
+// (the multiplier is odd). Bit 31 of a state never reaches bits 0..30 of the
+// next, and outputs are bits 16..30, so v and v + 2^31 give the same pick: the
+// parts count the first half of them, and the sum is doubled.
+void CountGeneratorPart(int part, int threads, std::uint64_t* counts)
 {
-    // The first step maps the 2^32 start states one to one onto the 2^32
-    // states v (the multiplier is odd). Bit 31 of a state never reaches bits
-    // 0..30 of the next, and outputs are bits 16..30, so v and v + 2^31 give
-    // the same pick: count half of them and double.
-    std::vector<std::uint64_t> counts(kPickCount);
-    constexpr int kParts = 16;
-    constexpr std::uint64_t kPart = (std::uint64_t{1} << 31) / kParts;
-    if (progress)
-        progress(0, kParts);
-    for (int part = 0; part < kParts; ++part) {
-        CountPicksByFirstStep(static_cast<std::uint32_t>(kPart * static_cast<std::uint64_t>(part)), kPart, threads,
-                              counts.data());
-        if (progress)
-            progress(part + 1, kParts);
-    }
+    constexpr std::uint64_t kPart = (std::uint64_t{1} << 31) / kGeneratorParts;
+    CountPicksByFirstStep(static_cast<std::uint32_t>(kPart * static_cast<std::uint64_t>(part)), kPart, threads,
+                          counts);
+}
+
+void CompleteGeneratorCounts(std::vector<std::uint64_t>& counts)
+{
     for (std::uint64_t& count : counts)
         count *= 2;
+}
+
+std::vector<std::uint64_t> GeneratorCounts(int threads, const std::function<void(int done, int parts)>& progress)
+{
+    std::vector<std::uint64_t> counts(kPickCount);
+    if (progress)
+        progress(0, kGeneratorParts);
+    for (int part = 0; part < kGeneratorParts; ++part) {
+        CountGeneratorPart(part, threads, counts.data());
+        if (progress)
+            progress(part + 1, kGeneratorParts);
+    }
+    CompleteGeneratorCounts(counts);
     return counts;
 }
 
@@ -294,4 +300,18 @@ OddsSummary Summarize(const std::vector<std::uint64_t>& figures)
             summary.numberTotals[number] += figure;
     } while (NextPick(picked));
     return summary;
+}
+
+long double RatioToUniform(std::uint64_t figure, Wide total)
+{
+    return static_cast<long double>(figure) * kPickCount / static_cast<long double>(total);
+}
+
+long double NumberExcess(const OddsSummary& summary, int v)
+{
+    // 31 * total_v / (5 * total) - 1, with the numerator worked out exactly.
+    __extension__ typedef __int128 SignedWide;
+    const SignedWide numerator = static_cast<SignedWide>(summary.numberTotals[v] * 31u) -
+                                 static_cast<SignedWide>(summary.total * 5u);
+    return 100.0L * static_cast<long double>(numerator) / (5.0L * static_cast<long double>(summary.total));
 }

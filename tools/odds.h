@@ -14,6 +14,10 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr int kPickCount = 169911;  // 31 choose 5
 
+// What the figures of each model add up to.
+constexpr Wide kIndependentTotal = Wide{1} << 75;  // 32768^5
+constexpr Wide kGeneratorTotal = Wide{1} << 32;
+
 // A pick's place among all picks, 0 for 1 2 3 4 5 up to kPickCount-1 for
 // 27 28 29 30 31 (colex order: by largest number, then the next largest, ...).
 int PickIndex(const PickedNumbers& picked);
@@ -37,6 +41,13 @@ std::vector<std::uint64_t> IndependentWeights();
 // (mod 2^32). count is at most 2^32. Uses `threads` threads.
 void CountPicksByFirstStep(std::uint32_t first, std::uint64_t count, int threads, std::uint64_t* counts);
 
+// The count of GeneratorCounts in parts that may run apart, even in other
+// processes: each part adds to counts, and once all kGeneratorParts have
+// added to one table, CompleteGeneratorCounts makes it the figures of all 2^32.
+constexpr int kGeneratorParts = 16;
+void CountGeneratorPart(int part, int threads, std::uint64_t* counts);
+void CompleteGeneratorCounts(std::vector<std::uint64_t>& counts);
+
 // Per pick, how many of the 2^32 start states give it. They sum to 2^32.
 // progress(done, parts), if given, is called as each part of the work ends.
 std::vector<std::uint64_t> GeneratorCounts(int threads, const std::function<void(int done, int parts)>& progress = {});
@@ -52,6 +63,12 @@ struct OddsSummary {
 };
 
 OddsSummary Summarize(const std::vector<std::uint64_t>& figures);
+
+// A pick's chance as a multiple of the uniform 1/169911.
+long double RatioToUniform(std::uint64_t figure, Wide total);
+
+// How much likelier than 5/31 number v is to be in the pick, in %.
+long double NumberExcess(const OddsSummary& summary, int v);
 
 // Calls visit(rank, picked) for every one of the 31*30*29*28*27 sequences of
 // RandomBelow results a draw can take, placing each rank with the draw's own

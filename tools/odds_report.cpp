@@ -3,18 +3,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "draw.h"
 #include "odds.h"
+#include "share_out.h"
 
 namespace {
 
 __extension__ typedef __int128 SignedWide;
-
-const Wide kIndependentTotal = Wide{1} << 75;  // 32768^5
-const Wide kGeneratorTotal = Wide{1} << 32;
 
 void PrintWide(Wide value)
 {
@@ -44,21 +41,6 @@ void PrintPicks(const std::vector<int>& indices)
     std::putchar('\n');
 }
 
-// A pick's chance as a multiple of the uniform 1/169911.
-long double Ratio(std::uint64_t figure, Wide total)
-{
-    return static_cast<long double>(figure) * kPickCount / static_cast<long double>(total);
-}
-
-// How much likelier than 5/31 number v is to be in the pick, in %:
-// 31 * total_v / (5 * total) - 1, with the numerator worked out exactly.
-long double NumberExcess(const OddsSummary& summary, int v)
-{
-    const SignedWide numerator = static_cast<SignedWide>(summary.numberTotals[v] * 31u) -
-                                 static_cast<SignedWide>(summary.total * 5u);
-    return 100.0L * static_cast<long double>(numerator) / (5.0L * static_cast<long double>(summary.total));
-}
-
 void PrintNumbers(const OddsSummary& summary)
 {
     int most = 1;
@@ -82,10 +64,10 @@ void PrintNumbers(const OddsSummary& summary)
 bool PrintExtremes(const OddsSummary& summary, Wide total, const char* figureName)
 {
     std::printf("least likely: %s %llu, ratio %.7Lf to uniform, for ", figureName,
-                static_cast<unsigned long long>(summary.least), Ratio(summary.least, total));
+                static_cast<unsigned long long>(summary.least), RatioToUniform(summary.least, total));
     PrintPicks(summary.leastPicks);
     std::printf("most likely:  %s %llu, ratio %.7Lf to uniform, for ", figureName,
-                static_cast<unsigned long long>(summary.most), Ratio(summary.most, total));
+                static_cast<unsigned long long>(summary.most), RatioToUniform(summary.most, total));
     PrintPicks(summary.mostPicks);
     return summary.total == total;
 }
@@ -97,7 +79,7 @@ void PrintCsv(const std::vector<std::uint64_t>& figures, Wide total, const char*
     do {
         const std::uint64_t figure = figures[static_cast<std::size_t>(PickIndex(picked))];
         std::printf("%d,%d,%d,%d,%d,%llu,%.9Lf\n", picked[0], picked[1], picked[2], picked[3], picked[4],
-                    static_cast<unsigned long long>(figure), Ratio(figure, total));
+                    static_cast<unsigned long long>(figure), RatioToUniform(figure, total));
     } while (NextPick(picked));
 }
 
@@ -110,13 +92,13 @@ void PrintPlainWords(const OddsSummary& summary, Wide total, const char* model)
     if (summary.mostPicks.size() > 1)
         std::printf(" (and %zu more)", summary.mostPicks.size() - 1);
     std::printf(" comes up most, %.2Lf %% more often than a fair choice would show it, and ",
-                100 * (Ratio(summary.most, total) - 1));
+                100 * (RatioToUniform(summary.most, total) - 1));
     PrintPick(summary.leastPicks[0]);
     if (summary.leastPicks.size() > 1)
         std::printf(" (and %zu more)", summary.leastPicks.size() - 1);
     std::printf(" least, %.2Lf %% less often; that changes which numbers you see, not your chance of winning: "
                 "in a fair draw every pick wins with the same chance, 1 in 169,911.\n",
-                100 * (1 - Ratio(summary.least, total)));
+                100 * (1 - RatioToUniform(summary.least, total)));
 }
 
 }  // namespace
@@ -157,7 +139,6 @@ bool PrintIndependentOdds(bool csv)
 
 bool PrintGeneratorOdds(bool csv, bool progress)
 {
-    const unsigned cores = std::thread::hardware_concurrency();
     std::function<void(int, int)> report;
     if (progress) {
         // Written over in place, and cleared at the end.
@@ -167,7 +148,11 @@ bool PrintGeneratorOdds(bool csv, bool progress)
                 std::fprintf(stderr, "\r%*s\r", width, "");
         };
     }
-    const std::vector<std::uint64_t> counts = GeneratorCounts(cores > 0 ? static_cast<int>(cores) : 1, report);
+    return PrintGeneratorReport(GeneratorCounts(PartsAtOnce(), report), csv);
+}
+
+bool PrintGeneratorReport(const std::vector<std::uint64_t>& counts, bool csv)
+{
     if (csv) {
         PrintCsv(counts, kGeneratorTotal, "states");
         return true;

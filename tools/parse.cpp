@@ -1,11 +1,10 @@
 #include "parse.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 #include "draw.h"
 #include "iso_time.h"
+#include "local_time.h"
 
 namespace {
 
@@ -88,48 +87,31 @@ bool ReadOffset(std::string_view zone, long& seconds, bool& valid)
     return true;
 }
 
-std::string ZoneName()
-{
-    const char* zone = std::getenv("TZ");
-    return zone && *zone ? std::string("TZ=") + zone : std::string("this machine's time zone");
-}
-
-// The clock face of a moment as if it were UTC: its local fields in seconds.
-std::int64_t FaceSeconds(const std::tm& fields)
-{
-    return DaysFromCivil(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) * 86400 +
-           std::int64_t{fields.tm_hour} * 3600 + std::int64_t{fields.tm_min} * 60 + fields.tm_sec;
-}
-
 // The moment at which the local clock shows `face` (its fields in seconds as
 // if UTC). Each offset in force within a day either side is tried, which are
 // those on both sides of any change of the clocks near it: none fitting means
 // the clocks skipped the time, two that they showed it twice.
 Parsed<std::int64_t> ResolveLocal(std::int64_t face)
 {
-    tzset();
     std::int64_t moments[3];
     long offsets[3];
     int found = 0;
     for (const std::int64_t probe : {face - 86400, face, face + 86400}) {
-        const std::time_t probeTime = static_cast<std::time_t>(probe);
-        std::tm fields{};
-        if (!localtime_r(&probeTime, &fields))
+        long offset = 0;
+        long atMoment = 0;
+        if (!LocalOffsetAt(probe, offset) || !LocalOffsetAt(face - offset, atMoment) || atMoment != offset)
             continue;
-        const std::time_t moment = static_cast<std::time_t>(face - fields.tm_gmtoff);
-        if (!localtime_r(&moment, &fields) || FaceSeconds(fields) != face)
-            continue;
-        if (found == 0 || moments[found - 1] != moment) {
-            moments[found] = moment;
-            offsets[found++] = fields.tm_gmtoff;
+        if (std::find(moments, moments + found, face - offset) == moments + found) {
+            moments[found] = face - offset;
+            offsets[found++] = offset;
         }
     }
     if (found == 0) {
-        return Refuse<std::int64_t>("no such local time in " + ZoneName() +
+        return Refuse<std::int64_t>("no such local time in " + LocalZoneName() +
                                     ": the clocks skip it when they change (daylight saving time)");
     }
     if (found > 1) {
-        return Refuse<std::int64_t>("this local time comes twice in " + ZoneName() +
+        return Refuse<std::int64_t>("this local time comes twice in " + LocalZoneName() +
                                     ", as the clocks go back: add its offset, " + OffsetIso(offsets[0]) + " or " +
                                     OffsetIso(offsets[1]));
     }

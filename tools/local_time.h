@@ -1,0 +1,20 @@
+#ifndef TESSAVRO_TOOLS_LOCAL_TIME_H
+#define TESSAVRO_TOOLS_LOCAL_TIME_H
+
+// The one thing the replay code asks of its platform: the local clock. The
+// command line answers from the C library and the time zone TZ names; the page
+// answers from the browser's own clock rules. Everything built on it (local
+// times read and written, the refusal of times the clocks skip or show twice)
+// is the same code on both.
+
+#include <cstdint>
+#include <string>
+
+// The local clock's offset from UTC, in seconds east, at `seconds` since
+// 1970-01-01T00:00:00Z; false if the platform cannot tell.
+bool LocalOffsetAt(std::int64_t seconds, long& offset);
+
+// The local time zone as a refusal names it: "TZ=Asia/Tokyo".
+std::string LocalZoneName();
+
+#endif
