@@ -1,0 +1,301 @@
+// The module's exports (api.h): each reads its arguments with the tool's own
+// parsers, does the tool's work and answers in JSON.
+#include "api.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "draw.h"
+#include "find.h"
+#include "iso_time.h"
+#include "local_time.h"
+#include "odds.h"
+#include "odds_report.h"
+#include "parse.h"
+#include "random.h"
+
+#define EXPORT(name) __attribute__((export_name(#name)))
+
+extern "C" {
+__attribute__((import_module("env"), import_name("found"))) void PageFound(double second, int press,
+                                                                            const char* line, int length);
+__attribute__((import_module("env"), import_name("progress"))) void PageProgress(double done, double total);
+}
+
+namespace {
+
+constexpr int kArgCount = 4;
+constexpr int kMostDraws = 1000000;  // as the tool
+std::string Args[kArgCount];
+std::string Output;
+
+std::string_view Arg(int index)
+{
+    return Args[index];
+}
+
+std::string Quote(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+int Answer(std::string json)
+{
+    Output = std::move(json);
+    return 0;
+}
+
+int Refuse(const char* field, const std::string& error)
+{
+    Output = std::string("{\"field\":") + Quote(field) + ",\"error\":" + Quote(error) + "}";
+    return 2;
+}
+
+std::string PickJson(const PickedNumbers& picked)
+{
+    std::string json = "[";
+    for (int i = 0; i < kNumberCount; ++i)
+        json += (i ? "," : "") + std::to_string(picked[i]);
+    return json + "]";
+}
+
+std::string PickJson(NumberSet set)
+{
+    PickedNumbers picked{};
+    for (int v = 1, i = 0; v <= kNumberMax; ++v) {
+        if (set >> v & 1u)
+            picked[i++] = v;
+    }
+    return PickJson(picked);
+}
+
+std::string Decimal(long double value, int places)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*Lf", places, value);
+    return text;
+}
+
+std::string Utc(std::int64_t second)
+{
+    return UtcIso(second);
+}
+
+std::vector<std::uint64_t> IndependentFigures;
+std::vector<std::uint64_t> GeneratorFigures(kPickCount);
+std::vector<std::uint64_t> PartBuffer(kPickCount);
+int GeneratorPartsAdded = 0;
+
+// The figures of a model, or nullptr while the generator count is not complete.
+const std::vector<std::uint64_t>* Figures(int model, Wide& total)
+{
+    if (model == 0) {
+        if (IndependentFigures.empty())
+            IndependentFigures = IndependentWeights();
+        total = kIndependentTotal;
+        return &IndependentFigures;
+    }
+    total = kGeneratorTotal;
+    return GeneratorPartsAdded == kGeneratorParts ? &GeneratorFigures : nullptr;
+}
+
+std::string Figure(std::uint64_t figure, Wide total)
+{
+    return "{\"figure\":" + Quote(std::to_string(figure)) + ",\"ratio\":" + Quote(Decimal(RatioToUniform(figure, total), 9));
+}
+
+}  // namespace
+
+extern "C" {
+
+EXPORT(tv_arg) char* tv_arg(int index, int size)
+{
+    if (index < 0 || index >= kArgCount || size < 0)
+        return nullptr;
+    Args[index].assign(static_cast<std::size_t>(size), '\0');
+    return Args[index].data();
+}
+
+EXPORT(tv_output) const char* tv_output()
+{
+    return Output.data();
+}
+
+EXPORT(tv_output_size) int tv_output_size()
+{
+    return static_cast<int>(Output.size());
+}
+
+EXPORT(tv_replay) int tv_replay(int bySeed)
+{
+    const Parsed<int> draws = ParseCount(Arg(1), 1, kMostDraws);
+    std::uint32_t seed = 0;
+    std::string start = "\"second\":null";
+    if (bySeed) {
+        const Parsed<std::uint32_t> parsed = ParseSeed(Arg(0));
+        if (!parsed.error.empty())
+            return Refuse("seed", parsed.error);
+        seed = parsed.value;
+    } else {
+        const Parsed<std::int64_t> parsed = ParseTime(Arg(0));
+        if (!parsed.error.empty())
+            return Refuse("time", parsed.error);
+        seed = static_cast<std::uint32_t>(parsed.value);
+        start = "\"second\":" + std::to_string(parsed.value) + ",\"utc\":" + Quote(UtcIso(parsed.value)) +
+                ",\"local\":" + Quote(LocalIso(parsed.value));
+    }
+    if (!draws.error.empty())
+        return Refuse("draws", draws.error);
+    std::string json = "{\"seed\":" + std::to_string(seed) + "," + start + ",\"picks\":[";
+    SeedRandom(seed);
+    for (int n = 0; n < draws.value; ++n) {
+        PickedNumbers picked;
+        DrawNumbers(picked);
+        json += (n ? "," : "") + PickJson(picked);
+    }
+    return Answer(json + "]}");
+}
+
+EXPORT(tv_find) int tv_find(int checkOnly)
+{
+    const Parsed<NumberSet> wanted = ParsePick(Arg(0));
+    if (!wanted.error.empty())
+        return Refuse("find", wanted.error);
+    const Parsed<std::int64_t> from = ParseTime(Arg(1));
+    if (!from.error.empty())
+        return Refuse("from", from.error);
+    const Parsed<std::int64_t> to = ParseTime(Arg(2));
+    if (!to.error.empty())
+        return Refuse("to", to.error);
+    const Parsed<int> draws = ParseCount(Arg(3), 1, kMostDraws);
+    if (!draws.error.empty())
+        return Refuse("draws", draws.error);
+    if (from.value > to.value)
+        return Refuse("to", Utc(from.value) + " is after " + Utc(to.value));
+    long long found = 0;
+    if (checkOnly)
+        return Answer("{}");
+    FindStarts(
+        wanted.value, from.value, to.value, draws.value,
+        [&](std::int64_t second, int press) {
+            const std::string line = UtcIso(second) + " " + LocalIso(second);
+            PageFound(static_cast<double>(second), press, line.data(), static_cast<int>(line.size()));
+            ++found;
+        },
+        [](std::int64_t done, std::int64_t total) {
+            PageProgress(static_cast<double>(done), static_cast<double>(total));
+        });
+    return Answer("{\"found\":" + std::to_string(found) + ",\"pick\":" + PickJson(wanted.value) +
+                  ",\"from\":" + Quote(Utc(from.value)) + ",\"to\":" + Quote(Utc(to.value)) + "}");
+}
+
+EXPORT(tv_time) int tv_time(double second)
+{
+    if (!(second >= 0 && second <= static_cast<double>(kLastSecond)) || second != std::floor(second))
+        return Refuse("time", "not a second from 1970 to 9999");
+    const auto moment = static_cast<std::int64_t>(second);
+    long offset = 0;
+    LocalOffsetAt(moment, offset);
+    return Answer("{\"utc\":" + Quote(UtcIso(moment)) + ",\"local\":" + Quote(LocalIso(moment)) +
+                  ",\"offset\":" + Quote(OffsetIso(offset)) + ",\"zone\":" + Quote(LocalZoneName()) + "}");
+}
+
+EXPORT(tv_odds_report) int tv_odds_report(int model, int csv)
+{
+    Wide total = 0;
+    const std::vector<std::uint64_t>* figures = Figures(model, total);
+    if (!figures)
+        return 1;
+    const bool addsUp = model == 0 ? PrintIndependentOdds(csv != 0) : PrintGeneratorReport(*figures, csv != 0);
+    std::fflush(stdout);
+    return addsUp ? 0 : 1;
+}
+
+EXPORT(tv_odds_summary) int tv_odds_summary(int model)
+{
+    Wide total = 0;
+    const std::vector<std::uint64_t>* figures = Figures(model, total);
+    if (!figures)
+        return Refuse("odds", "the count over all generator states is not complete");
+    const OddsSummary summary = Summarize(*figures);
+    const auto side = [&](std::uint64_t figure, const std::vector<int>& picks) {
+        std::string json = Figure(figure, total) + ",\"picks\":[";
+        for (std::size_t i = 0; i < picks.size(); ++i) {
+            PickedNumbers picked;
+            PickFromIndex(picks[i], picked);
+            json += (i ? "," : "") + PickJson(picked);
+        }
+        return json + "]}";
+    };
+    std::string numbers;
+    for (int v = 1; v <= kNumberMax; ++v)
+        numbers += (v > 1 ? "," : "") + Quote(Decimal(NumberExcess(summary, v), 4));
+    return Answer("{\"least\":" + side(summary.least, summary.leastPicks) + ",\"most\":" +
+                  side(summary.most, summary.mostPicks) + ",\"numbers\":[" + numbers + "],\"addsUp\":" +
+                  (summary.total == total ? "true" : "false") + "}");
+}
+
+EXPORT(tv_pick_odds) int tv_pick_odds(int model)
+{
+    const Parsed<NumberSet> wanted = ParsePick(Arg(0));
+    if (!wanted.error.empty())
+        return Refuse("pick", wanted.error);
+    Wide total = 0;
+    const std::vector<std::uint64_t>* figures = Figures(model, total);
+    if (!figures)
+        return Refuse("odds", "the count over all generator states is not complete");
+    PickedNumbers picked{};
+    for (int v = 1, i = 0; v <= kNumberMax; ++v) {
+        if (wanted.value >> v & 1u)
+            picked[i++] = v;
+    }
+    return Answer(Figure((*figures)[static_cast<std::size_t>(PickIndex(picked))], total) +
+                  ",\"pick\":" + PickJson(picked) + "}");
+}
+
+EXPORT(tv_generator_parts) int tv_generator_parts()
+{
+    return kGeneratorParts;
+}
+
+EXPORT(tv_generator_part) const std::uint64_t* tv_generator_part(int part)
+{
+    std::fill(PartBuffer.begin(), PartBuffer.end(), 0);
+    if (part >= 0 && part < kGeneratorParts)
+        CountGeneratorPart(part, 1, PartBuffer.data());
+    return PartBuffer.data();
+}
+
+EXPORT(tv_generator_buffer) std::uint64_t* tv_generator_buffer()
+{
+    return PartBuffer.data();
+}
+
+EXPORT(tv_generator_add) int tv_generator_add()
+{
+    if (GeneratorPartsAdded < kGeneratorParts) {
+        for (int p = 0; p < kPickCount; ++p)
+            GeneratorFigures[static_cast<std::size_t>(p)] += PartBuffer[static_cast<std::size_t>(p)];
+        if (++GeneratorPartsAdded == kGeneratorParts)
+            CompleteGeneratorCounts(GeneratorFigures);
+    }
+    return GeneratorPartsAdded;
+}
+}

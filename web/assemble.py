@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Puts the page together into one self-contained HTML file:
+    assemble.py MODULE.wasm OUT.html
+The module goes in gzipped and in base64, the script and the style inline, each let
+in by its hash in the page's Content-Security-Policy and nothing else. The same inputs
+give the same bytes."""
+import base64
+import gzip
+import hashlib
+import os
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def read(name):
+    with open(os.path.join(here, name), encoding="utf-8") as source:
+        return source.read()
+
+
+def digest(text):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode() + "'"
+
+
+def main(module_path, out_path):
+    with open(module_path, "rb") as module:
+        packed = gzip.compress(module.read(), compresslevel=9, mtime=0)
+    style = read("page.css")
+    worker = read("module.js") + read("worker.js")
+    script = read("module.js") + read("page.js")
+    for name, text in (("the worker", worker), ("the script", script), ("the style", style)):
+        if "</script" in text.lower() or "</style" in text.lower():
+            sys.exit(f"assemble: {name} would end its element early")
+    csp = "; ".join([
+        "default-src 'none'",
+        f"script-src {digest(script)} 'wasm-unsafe-eval'",
+        f"style-src {digest(style)}",
+        "worker-src blob:",
+        "base-uri 'none'",
+        "form-action 'none'",
+    ])
+    page = read("page.html")
+    for key, value in (("@CSP@", csp), ("@STYLE@", style), ("@MODULE@", base64.b64encode(packed).decode()),
+                       ("@WORKER@", worker), ("@SCRIPT@", script)):
+        if page.count(key) != 1:
+            sys.exit(f"assemble: page.html must hold {key} once")
+        page = page.replace(key, value)
+    with open(out_path, "w", encoding="utf-8", newline="\n") as out:
+        out.write(page)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit("usage: assemble.py MODULE.wasm OUT.html")
+    main(*sys.argv[1:])

@@ -1,0 +1,44 @@
+// A Web Worker of the page: searches and parts of the odds' count, off the page's
+// thread so that it stays responsive. Cancelling a search ends the worker.
+"use strict";
+
+let picks = null;
+const kBatchMs = 100; // how often found starts and progress go to the page
+
+self.onmessage = async ({ data }) => {
+  if (data.type === "init") {
+    picks = await loadPicks(data.module, { found, progress });
+    self.postMessage({ type: "ready" });
+  } else if (data.type === "find") {
+    batch = [];
+    sent = 0;
+    const answer = picks.find(data.pick, data.from, data.to, data.draws);
+    flush();
+    self.postMessage({ type: "done", answer });
+  } else if (data.type === "part") {
+    const counts = picks.countPart(data.part);
+    self.postMessage({ type: "part", part: data.part, counts }, [counts.buffer]);
+  }
+};
+
+let batch = [];
+let sent = 0;
+let lastProgress = null;
+
+function flush() {
+  if (batch.length) self.postMessage({ type: "found", rows: batch });
+  if (lastProgress) self.postMessage({ type: "progress", done: lastProgress[0], total: lastProgress[1] });
+  batch = [];
+  lastProgress = null;
+  sent = performance.now();
+}
+
+function found(second, press, line) {
+  batch.push([second, press, line]);
+  if (performance.now() - sent > kBatchMs) flush();
+}
+
+function progress(done, total) {
+  lastProgress = [done, total];
+  if (performance.now() - sent > kBatchMs || done === total) flush();
+}
