@@ -252,6 +252,7 @@ function find() {
   setCount(0);
   $("find-progress").value = 0;
   setState("running");
+  performance.mark("find-start");
   searcher = startWorker((worker, data) => {
     if (worker !== searcher) return;
     if (data.type === "ready") worker.postMessage({ type: "find", ...input });
@@ -262,6 +263,7 @@ function find() {
       $("find-progress").max = data.total;
       $("find-progress").value = data.done;
     } else if (data.type === "done") {
+      performance.mark("find-done");
       stopSearch();
       refuse($("find-error"), data.answer);
       setState("done");
@@ -325,7 +327,7 @@ function drawChart(excesses) {
   const numbers = excesses.map(Number);
   const svg = $("odds-chart");
   const ns = "http://www.w3.org/2000/svg";
-  const width = 640, height = 240, left = 44, top = 12, bottom = 28;
+  const width = 640, height = 240, left = 58, top = 12, bottom = 28;
   const largest = Math.max(0.01, ...numbers.map(Math.abs));
   const scale = (height - top - bottom) / 2 / largest;
   const zero = top + (height - top - bottom) / 2;
@@ -437,6 +439,7 @@ async function start() {
   applyLanguage();
   $("loading").hidden = true;
   document.body.dataset.ready = "true";
+  performance.mark("ready"); // for the benchmarks, as are the marks of a search
   showAddress();
   // The report takes a few hundred milliseconds: after the page is ready to use.
   setTimeout(() => {

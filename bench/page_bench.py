@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""The players' page against the native tool, side by side in one run:
+    page_bench.py PAGE.html TESSAVRO-PICKS [--quick]
+how soon the page is ready to use, a year's and the whole clock's search in the page
+(in its Web Worker, from the press of the button to the last start listed) and in the
+tool (the whole command), and the page's size. Medians; --quick runs each once."""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+PICK = "3 8 9 11 19"
+SEARCHES = [
+    ("a year, 2026", "2026-01-01T00:00:00Z", "2026-12-31T23:59:59Z"),
+    ("the whole clock, 1970 to 2106", "1970-01-01T00:00:00Z", "2106-02-07T06:28:15Z"),
+]
+
+
+def browser():
+    options = webdriver.ChromeOptions()
+    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync"):
+        options.add_argument(flag)
+    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="tessavro-bench-"))
+    env = dict(os.environ, TZ="Asia/Tokyo")
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=env), options=options)
+
+
+def wait(driver, script, limit=120):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        value = driver.execute_script(script)
+        if value:
+            return value
+        time.sleep(0.01)
+    raise TimeoutError(script)
+
+
+def page_ready(driver, url):
+    driver.get("about:blank")
+    driver.get(url)
+    return wait(driver, "const m = performance.getEntriesByName('ready'); return m.length && m[0].startTime")
+
+
+def page_search(driver, url, start, end):
+    driver.get("about:blank")
+    driver.get(url + "#find=" + PICK.replace(" ", "%20") + f"&from={start}&to={end}")
+    wait(driver, "return document.getElementById('find-status').dataset.state === 'done'")
+    took = driver.execute_script("return performance.measure('find', 'find-start', 'find-done').duration")
+    return took, int(driver.find_element("id", "find-count").get_attribute("data-count"))
+
+
+def tool_search(tool, start, end):
+    began = time.monotonic()
+    out = subprocess.run([tool, "--find", PICK, "--from", start, "--to", end], check=True,
+                         capture_output=True, env=dict(os.environ, TZ="Asia/Tokyo")).stdout
+    return (time.monotonic() - began) * 1000, out.count(b"\n")
+
+
+def row(what, page, tool="", note=""):
+    print(f"{what:<44} {page:>14} {tool:>14}  {note}")
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    page, tool = os.path.abspath(sys.argv[1]), sys.argv[2]
+    runs = 1 if "--quick" in sys.argv[3:] else 5
+    url = "file://" + page
+    row("players' page (headless Chromium, TZ=Asia/Tokyo)", "page", "native tool", "")
+    row("size of tessavro-picks.html", f"{os.path.getsize(page) / 1024:.1f} KiB")
+    driver = browser()
+    try:
+        ready = statistics.median(page_ready(driver, url) for _ in range(runs))
+        row("ready to use, from the start of loading", f"{ready:.0f} ms", "", f"median of {runs}")
+        for name, start, end in SEARCHES:
+            page_runs = [page_search(driver, url, start, end) for _ in range(min(runs, 3))]
+            tool_runs = [tool_search(tool, start, end) for _ in range(min(runs, 3))]
+            in_page = statistics.median(took for took, _ in page_runs)
+            natively = statistics.median(took for took, _ in tool_runs)
+            same = {found for _, found in page_runs} == {found for _, found in tool_runs}
+            row(f"--find, {name}", f"{in_page:.0f} ms", f"{natively:.0f} ms",
+                f"{in_page / natively:.1f}x, {page_runs[0][1]} found{'' if same else ', COUNTS DIFFER'}")
+    finally:
+        driver.quit()
+
+
+if __name__ == "__main__":
+    main()
