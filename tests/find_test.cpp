@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "draw.h"
 #include "find.h"
+#include "iso_time.h"
 #include "random.h"
 #include "search.h"
 
 namespace {
+
+constexpr std::int64_t kCycle = std::int64_t{1} << 32;
 
 // The pick DrawNumbers gives from generator state `state`, as a set.
 NumberSet RealDrawSet(std::uint32_t state)
@@ -15,6 +22,16 @@ NumberSet RealDrawSet(std::uint32_t state)
     RandomState = state;
     PickedNumbers picked;
     DrawNumbers(picked);
+    return SetOf(picked);
+}
+
+// The pick the program shows after `press` presses when started in `second`.
+NumberSet PickAt(std::int64_t second, int press)
+{
+    SeedRandom(static_cast<std::uint32_t>(second));
+    PickedNumbers picked = {};
+    for (int p = 0; p <= press; ++p)
+        DrawNumbers(picked);
     return SetOf(picked);
 }
 
@@ -50,6 +67,63 @@ TEST(Find, DrawSetStopsOnlyOutsideTheWantedNumbers)
     }
 }
 
+using Progressed = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+// FindStarts, and each way it may take forced, the skipping one also with
+// room for so few starts that it must split its spans of seeds, down to
+// single seeds when one seed has more starts than that.
+enum class Taken { kChosen, kScanning, kSkipping };
+
+struct Way {
+    const char* name;
+    Taken taken;
+    std::size_t capacity;  // when skipping
+};
+
+const Way kWays[] = {
+    {"FindStarts", Taken::kChosen, 0},
+    {"scanning", Taken::kScanning, 0},
+    {"skipping", Taken::kSkipping, kHitCapacity},
+    {"skipping, room for 1 start", Taken::kSkipping, 1},
+};
+
+Hits Search(const Way& way, NumberSet wanted, std::int64_t from, std::int64_t to, int presses,
+            Progressed* progressed = nullptr)
+{
+    Hits hits;
+    const FoundStart found = [&](std::int64_t second, int press) { hits.emplace_back(second, press); };
+    const SearchProgress progress = [&](std::int64_t done, std::int64_t total) {
+        if (progressed != nullptr)
+            progressed->emplace_back(done, total);
+    };
+    switch (way.taken) {
+    case Taken::kChosen:
+        FindStarts(wanted, from, to, presses, found, progress);
+        break;
+    case Taken::kScanning:
+        ScanStarts(wanted, from, to, presses, found, progress);
+        break;
+    case Taken::kSkipping:
+        SkipToStarts(wanted, from, to, presses, found, progress, way.capacity);
+        break;
+    }
+    return hits;
+}
+
+// One total throughout, done never going back, and the last call at the total.
+void ExpectWellFormed(const Progressed& progressed, const std::string& what)
+{
+    ASSERT_FALSE(progressed.empty()) << what;
+    const std::int64_t total = progressed.back().second;
+    EXPECT_EQ(progressed.back().first, total) << what;
+    for (std::size_t i = 0; i < progressed.size(); ++i) {
+        EXPECT_EQ(progressed[i].second, total) << what << ", call " << i;
+        EXPECT_TRUE(progressed[i].first >= 0 && progressed[i].first <= total) << what << ", call " << i;
+        if (i > 0)
+            EXPECT_GE(progressed[i].first, progressed[i - 1].first) << what << ", call " << i;
+    }
+}
+
 struct WindowCase {
     const char* name;
     std::int64_t from;
@@ -57,26 +131,112 @@ struct WindowCase {
     int presses;
 };
 
-// Over windows around 2^31 and 2^32 seconds, where the seed wraps, and with
-// later presses, the search finds what the plain way finds, in its order.
-TEST(Find, SearchEqualsThePlainWay)
+// Over windows at the ends of the clock and around 2^31 and 2^32 seconds and
+// their multiples, where the seed wraps, and with later presses, every way
+// finds what the plain way finds, in its order. The pick looked for is the
+// one at the first press of the first second, or at the last press of the
+// last one, so that that end is found.
+TEST(Find, EveryWayEqualsThePlainWay)
 {
     const WindowCase cases[] = {
-        {"2001-09-09, first pick", 1000000000 - 20000, 1000000000 + 20000, 1},
-        {"2001-09-09, four picks", 1000000000 - 20000, 1000000000 + 20000, 4},
-        {"across 2^31 seconds", (std::int64_t{1} << 31) - 15000, (std::int64_t{1} << 31) + 15000, 3},
-        {"across 2^32 seconds", (std::int64_t{1} << 32) - 15000, (std::int64_t{1} << 32) + 15000, 3},
+        {"2001-09-09, four picks", 1000000000 - 10000, 1000000000 + 10000, 4},
+        {"from the first second", 0, 15000, 2},
+        {"across 2^31 seconds", (std::int64_t{1} << 31) - 10000, (std::int64_t{1} << 31) + 10000, 3},
+        {"across 2^32 seconds", kCycle - 10000, kCycle + 10000, 3},
+        {"across 58 * 2^32 seconds", 58 * kCycle - 10000, 58 * kCycle + 10000, 2},
+        {"up to the last second", kLastSecond - 15000, kLastSecond, 2},
     };
+    bool atLast = false;
     for (const WindowCase& c : cases) {
-        // Wanted: the picks at a few seconds of the window, so that there are hits.
-        for (std::int64_t at : {c.from, (c.from + c.to) / 2, c.to}) {
-            SeedRandom(static_cast<std::uint32_t>(at));
+        atLast = !atLast;
+        const Hits::value_type end = atLast ? Hits::value_type(c.to, c.presses - 1) : Hits::value_type(c.from, 0);
+        const NumberSet wanted = PickAt(end.first, end.second);
+        const Hits plain = PlainSearch(wanted, c.from, c.to, c.presses);
+        ASSERT_NE(std::find(plain.begin(), plain.end(), end), plain.end()) << c.name;
+        for (const Way& way : kWays)
+            EXPECT_EQ(Search(way, wanted, c.from, c.to, c.presses), plain) << c.name << ", " << way.name;
+    }
+}
+
+// One second that shows the same pick at two presses, seen with room for
+// fewer starts than that second has, and with room for plenty.
+TEST(Find, SecondsShowingAPickTwice)
+{
+    std::int64_t twice = -1;
+    NumberSet wanted = 0;
+    int presses = 0;
+    for (std::int64_t second = 1000000000; twice < 0; ++second) {
+        SeedRandom(static_cast<std::uint32_t>(second));
+        std::map<NumberSet, int> seen;
+        for (int press = 0; press < 1000 && twice < 0; ++press) {
             PickedNumbers picked;
             DrawNumbers(picked);
-            const NumberSet wanted = SetOf(picked);
-            const Hits plain = PlainSearch(wanted, c.from, c.to, c.presses);
-            ASSERT_FALSE(plain.empty());
-            EXPECT_EQ(FastSearch(wanted, c.from, c.to, c.presses), plain) << c.name << ", pick of second " << at;
+            if (seen.count(SetOf(picked)) != 0) {
+                twice = second;
+                wanted = SetOf(picked);
+                presses = press + 1;
+            }
+            seen[SetOf(picked)] = press;
+        }
+    }
+    const Hits plain = PlainSearch(wanted, twice - 30, twice + 30, presses);
+    ASSERT_EQ(std::count_if(plain.begin(), plain.end(), [&](const auto& hit) { return hit.first == twice; }), 2);
+    for (const Way& way : kWays)
+        EXPECT_EQ(Search(way, wanted, twice - 30, twice + 30, presses), plain) << way.name;
+}
+
+// Whole cycles of the seed, too long for the plain way. Every start found
+// shows the pick, none comes twice and they come in order; and as many come
+// as there should: each press's draw starts from a state one to one with the
+// seed, and of the 2^32 states 25542 give 3 8 9 11 19, as
+// `tessavro-picks --odds --generator --csv` counts them (and as many seconds
+// the plain scan found over the whole clock, run once).
+TEST(Find, WholeCyclesFindEveryStart)
+{
+    const NumberSet wanted = NumberSet{1} << 3 | NumberSet{1} << 8 | NumberSet{1} << 9 | NumberSet{1} << 11 |
+                             NumberSet{1} << 19;
+    constexpr std::size_t kStates = 25542;
+    const WindowCase cases[] = {
+        {"the whole clock", 0, kCycle - 1, 1},
+        {"three cycles, in four parts, to the last second", kLastSecond - 3 * kCycle + 1, kLastSecond, 2},
+    };
+    const Way skippingSpans = {"skipping, room for 1000 starts", Taken::kSkipping, 1000};
+    for (const WindowCase& c : cases) {
+        const auto cycles = static_cast<std::size_t>((c.to - c.from + 1) / kCycle);
+        for (const Way* way : {&kWays[0], &kWays[2], &skippingSpans}) {
+            const std::string what = std::string(c.name) + ", " + way->name;
+            Progressed progressed;
+            const Hits hits = Search(*way, wanted, c.from, c.to, c.presses, &progressed);
+            EXPECT_EQ(hits.size(), cycles * static_cast<std::size_t>(c.presses) * kStates) << what;
+            ASSERT_FALSE(hits.empty()) << what;
+            EXPECT_TRUE(hits.front().first >= c.from && hits.back().first <= c.to) << what;
+            for (std::size_t i = 0; i < hits.size(); ++i) {
+                ASSERT_EQ(PickAt(hits[i].first, hits[i].second), wanted) << what << ", start " << i;
+                if (i > 0)
+                    ASSERT_LT(hits[i - 1], hits[i]) << what << ", start " << i;
+            }
+            ExpectWellFormed(progressed, what);
+            EXPECT_GE(progressed.size(), 100u) << what;
+        }
+    }
+}
+
+// A long scan reports as often as a long skipping search, and even a search
+// with nothing to do ends at its total.
+TEST(Find, ProgressReachesTheTotal)
+{
+    const NumberSet wanted = PickAt(1000000000, 0);
+    Progressed progressed;
+    Search(kWays[1], wanted, 1000000000, 1000000000 + (1 << 24), 1, &progressed);
+    ExpectWellFormed(progressed, "scanning 2^24 seconds");
+    EXPECT_GE(progressed.size(), 100u);
+    for (const Way& way : kWays) {
+        for (const WindowCase& c : {WindowCase{"one second", 1000000000, 1000000000, 1},
+                                    WindowCase{"no seconds", 1000000000, 999999999, 1},
+                                    WindowCase{"no presses", 1000000000, 1000000010, 0}}) {
+            progressed.clear();
+            Search(way, wanted, c.from, c.to, c.presses, &progressed);
+            ExpectWellFormed(progressed, std::string(c.name) + ", " + way.name);
         }
     }
 }
