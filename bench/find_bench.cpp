@@ -1,12 +1,14 @@
 // find-bench: times the search behind tessavro-picks --find over a year of start
 // seconds against the plain way, seeding and calling DrawNumbers for every
-// second, and checks that both find the same starts.
-//   find-bench           both; the plain search takes some seconds
+// second, and checks that both find the same starts; then over the whole clock
+// the seed can show, 1970-01-01 to 2106-02-07T06:28:15Z.
+//   find-bench           all; the plain search takes some seconds
 //   find-bench --quick   without the plain search
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,19 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// The median time of `runs` runs of search.
+double Median(int runs, const std::function<void()>& search)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        search();
+        times.push_back(Seconds(start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 void Row(const char* what, const char* how, double seconds, const char* after)
@@ -42,18 +57,11 @@ int main(int argc, char** argv)
     const NumberSet wanted = NumberSet{1} << 3 | NumberSet{1} << 8 | NumberSet{1} << 9 | NumberSet{1} << 11 |
                              NumberSet{1} << 19;
     const std::int64_t from = 1767225600;  // 2026-01-01T00:00:00Z
-    const std::int64_t to = from + 365 * 86400 - 1;
+    const std::int64_t to = from + std::int64_t{365} * 86400 - 1;
     std::printf("%-44s %-13s %12s\n", "search, 2026-01-01 to 2026-12-31", "runs", "time");
     for (int presses : {1, 10}) {
         Hits hits;
-        std::vector<double> times;
-        for (int run = 0; run < 5; ++run) {
-            const Clock::time_point start = Clock::now();
-            hits = FastSearch(wanted, from, to, presses);
-            times.push_back(Seconds(start));
-        }
-        std::sort(times.begin(), times.end());
-        const double fast = times[times.size() / 2];
+        const double fast = Median(5, [&] { hits = FastSearch(wanted, from, to, presses); });
         char what[64];
         char found[64];
         std::snprintf(what, sizeof what, "--find, a year, %s", presses == 1 ? "the first pick" : "the first 10 picks");
@@ -68,5 +76,16 @@ int main(int argc, char** argv)
         std::snprintf(against, sizeof against, "%.1fx slower, %s", plain / fast, same ? "same starts" : "STARTS DIFFER");
         Row("  plain: seed and DrawNumbers per second", "one run", plain, against);
     }
+
+    // Every second the seed can tell apart, counting the starts found as they come.
+    std::printf("%-44s %-13s %12s\n", "search, 1970-01-01 to 2106-02-07T06:28:15Z", "runs", "time");
+    long long hits = 0;
+    const double whole = Median(3, [&] {
+        hits = 0;
+        FindStarts(wanted, 0, (std::int64_t{1} << 32) - 1, 1, [&](std::int64_t, int) { ++hits; });
+    });
+    char found[64];
+    std::snprintf(found, sizeof found, "%lld found", hits);
+    Row("--find, the whole clock, the first pick", "median of 3", whole, found);
     return 0;
 }
