@@ -284,6 +284,23 @@ bool CollectStarts(const std::vector<std::uint32_t>& states, std::uint32_t first
     return true;
 }
 
+// Kept out of line: a WebAssembly engine that starts on quickly made code moves a function
+// to its optimised code only at its next call, so the scan is made of many short calls.
+__attribute__((noinline)) void ScanChunk(NumberSet wanted, std::int64_t begin, std::int64_t end, int presses,
+                                         const FoundStart& found)
+{
+    for (std::int64_t second = begin; second <= end; ++second) {
+        // SeedRandom with the second modulo 2^32: the seed, and one step.
+        std::uint32_t state = static_cast<std::uint32_t>(second) * kRandomMultiplier + 1u;
+        for (int press = 0; press < presses; ++press) {
+            if (DrawSet(state, wanted) == wanted)
+                found(second, press);
+            for (int step = 0; step < kNumberCount; ++step)
+                state = state * kRandomMultiplier + 1u;
+        }
+    }
+}
+
 void Scan(NumberSet wanted, std::int64_t from, std::int64_t to, int presses, const FoundStart& found,
           Progress& progress)
 {
@@ -291,16 +308,7 @@ void Scan(NumberSet wanted, std::int64_t from, std::int64_t to, int presses, con
     const std::int64_t chunk = std::max(std::int64_t{65536} / std::max(presses, 1), std::int64_t{1});
     for (std::int64_t begin = from; begin <= to; begin += chunk) {
         const std::int64_t end = std::min(to, begin + chunk - 1);
-        for (std::int64_t second = begin; second <= end; ++second) {
-            // SeedRandom with the second modulo 2^32: the seed, and one step.
-            std::uint32_t state = static_cast<std::uint32_t>(second) * kRandomMultiplier + 1u;
-            for (int press = 0; press < presses; ++press) {
-                if (DrawSet(state, wanted) == wanted)
-                    found(second, press);
-                for (int step = 0; step < kNumberCount; ++step)
-                    state = state * kRandomMultiplier + 1u;
-            }
-        }
+        ScanChunk(wanted, begin, end, presses, found);
         Advance(progress, ScanCost(end - begin + 1, presses));
     }
 }

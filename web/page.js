@@ -229,10 +229,18 @@ function stopSearch() {
   searcher = null;
 }
 
-function startWorker(onMessage) {
+// A worker with the module handed over; one is kept waiting, so that a search
+// starts at once.
+let spareWorker = null;
+function newWorker() {
   const worker = new Worker(workerUrl);
-  worker.onmessage = ({ data }) => onMessage(worker, data);
   worker.postMessage({ type: "init", module: picksModule });
+  return worker;
+}
+function startWorker(onMessage) {
+  const worker = spareWorker || newWorker();
+  spareWorker = newWorker();
+  worker.onmessage = ({ data }) => onMessage(worker, data);
   return worker;
 }
 
@@ -255,8 +263,7 @@ function find() {
   performance.mark("find-start");
   searcher = startWorker((worker, data) => {
     if (worker !== searcher) return;
-    if (data.type === "ready") worker.postMessage({ type: "find", ...input });
-    else if (data.type === "found") {
+    if (data.type === "found") {
       findList.add(data.rows);
       setCount(findList.rows().length);
     } else if (data.type === "progress") {
@@ -270,6 +277,7 @@ function find() {
       offerCsv(findList.rows());
     }
   });
+  searcher.postMessage({ type: "find", ...input });
 }
 
 function offerCsv(rows) {
@@ -406,8 +414,7 @@ $("odds-count").addEventListener("click", () => {
     else worker.terminate();
   };
   for (let i = 0; i < workers; i++) {
-    startWorker((worker, data) => {
-      if (data.type === "ready") give(worker);
+    give(startWorker((worker, data) => {
       if (data.type !== "part") return;
       added = picks.addPart(data.counts);
       progress.value = added;
@@ -419,7 +426,7 @@ $("odds-count").addEventListener("click", () => {
         button.textContent = t("count");
         if ($("odds-pick").value.trim()) pickOdds();
       }
-    });
+    }));
   }
 });
 
@@ -431,6 +438,7 @@ async function start() {
   picksModule = await WebAssembly.compile(bytes);
   picks = await loadPicks(picksModule);
   workerUrl = URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
+  spareWorker = newWorker();
   $("zone").textContent = picks.zone;
   const now = picks.time(Math.floor(Date.now() / 1000));
   $("replay-start").value = now.local.slice(0, 19);

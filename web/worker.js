@@ -2,14 +2,18 @@
 // thread so that it stays responsive. Cancelling a search ends the worker.
 "use strict";
 
-let picks = null;
+let loading = null; // the module, once the page has handed it over
 const kBatchMs = 100; // how often found starts and progress go to the page
 
+// The page may send work right after the module, before it is ready: each message
+// waits for it.
 self.onmessage = async ({ data }) => {
   if (data.type === "init") {
-    picks = await loadPicks(data.module, { found, progress });
-    self.postMessage({ type: "ready" });
-  } else if (data.type === "find") {
+    loading = loadPicks(data.module, { found, progress });
+    return;
+  }
+  const picks = await loading;
+  if (data.type === "find") {
     batch = [];
     sent = 0;
     const answer = picks.find(data.pick, data.from, data.to, data.draws);
