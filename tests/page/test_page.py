@@ -1,0 +1,828 @@
+"""Drives the players' page (tessavro-picks.html) in headless Chromium and checks what
+it shows against the native tessavro-picks, run in the same time zone as the browser.
+
+    TESSAVRO_PAGE=.../tessavro-picks.html TESSAVRO_PICKS=.../tessavro-picks test_page.py [Class ...]
+
+One browser per time zone and language, kept while the tests that share it run.
+TESSAVRO_SCREENSHOTS names a folder for a Japanese and an English screenshot.
+TESSAVRO_COUNTS names a file to receive "passed failed" for tests/page/run.sh."""
+import csv
+import io
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+from selenium import webdriver
+from selenium.common.exceptions import ElementNotInteractableException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+PAGE = os.environ.get("TESSAVRO_PAGE", "")
+PICKS = os.environ.get("TESSAVRO_PICKS", "")
+PAGE_URL = pathlib.Path(PAGE).resolve().as_uri() if PAGE else ""
+LOAD_SECONDS = 20  # the machine is shared: a page load has taken seconds under load
+CHROME_FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--window-size=1280,1400"]
+WHOLE_CLOCK = ("1970-01-01T00:00:00Z", "2106-02-07T06:28:15Z")
+DAY = ("2001-09-09T00:00:00Z", "2001-09-10T00:00:00Z")
+DEMO_TIME = "2001-09-09T10:46:40+09:00"
+
+
+# --- the oracle --------------------------------------------------------------------------
+
+def tool(*args, zone):
+    return subprocess.run([PICKS, *args], env=dict(os.environ, TZ=zone), capture_output=True, text=True,
+                          timeout=120)
+
+
+def tool_ok(*args, zone="UTC"):
+    result = tool(*args, zone=zone)
+    if result.returncode != 0:
+        raise AssertionError(f"tessavro-picks {args} in {zone}: status {result.returncode}: {result.stderr}")
+    return result.stdout
+
+
+def tool_replay(kind, start, draws, zone):
+    """What the page should show for a start: seed, UTC, local form and picks, or the refusal."""
+    result = tool(f"--{kind}", start, "--draws", str(draws), "--verbose", zone=zone)
+    if result.returncode == 2:
+        return {"reason": tool_reason(result.stderr)}
+    if result.returncode != 0:
+        raise AssertionError(f"tessavro-picks --{kind} {start}: {result.stderr}")
+    if kind == "seed":
+        seed = re.match(r"tessavro-picks: seed (\d+) ", result.stderr).group(1)
+        utc = local = ""
+    else:
+        utc, local, seed = re.match(r"tessavro-picks: start (\S+) \((\S+)\), \d+ seconds since 1970, seed (\d+) ",
+                                    result.stderr).groups()
+    picks = [[str(press), line] for press, line in enumerate(result.stdout.splitlines())]
+    return {"seed": seed, "utc": utc, "local": local, "picks": picks}
+
+
+def tool_reason(stderr):
+    """The reason of a refusal: the line without the tool's name, the option and its value."""
+    match = re.fullmatch(r"tessavro-picks: (?:--[a-z]+ '[^']*': |--[a-z]+ )?(.*) \(try --help\)\n", stderr)
+    if not match:
+        raise AssertionError(f"not a refusal: {stderr!r}")
+    return match.group(1)
+
+
+def tool_refusal(*args, zone):
+    result = tool(*args, zone=zone)
+    if result.returncode != 2:
+        raise AssertionError(f"tessavro-picks {args} was not refused: {result.stdout}{result.stderr}")
+    return tool_reason(result.stderr)
+
+
+def tool_find(pick, start, end, draws, zone):
+    """The tool's lines as [line without the press, press]; without --draws when draws is 1."""
+    args = ["--find", pick, "--from", start, "--to", end] + (["--draws", str(draws)] if draws != 1 else [])
+    rows = []
+    for line in tool_ok(*args, zone=zone).splitlines():
+        match = re.fullmatch(r"(\S+ \S+)(?: press (\d+))?", line)
+        rows.append([match.group(1), match.group(2) or "0"])
+    return rows
+
+
+def csv_ratios(*args):
+    """The ratio to uniform of every pick, by its sorted numbers, from --odds --csv."""
+    reader = csv.reader(io.StringIO(tool_ok("--odds", *args, "--csv")))
+    header = next(reader)
+    assert header[:5] == ["n1", "n2", "n3", "n4", "n5"] and header[-1] == "ratio", header
+    return {tuple(sorted(int(n) for n in row[:5])): row[-1] for row in reader}
+
+
+# --- browsers ----------------------------------------------------------------------------
+
+class Browsers:
+    """Headless Chromium, one per (time zone, language), started on first use or ahead
+    of it, while other tests run, since a start takes seconds."""
+
+    def __init__(self):
+        self.open = {}
+        self.starting = {}
+
+    def prefetch(self, zone, lang="ja"):
+        key = (zone, lang)
+        if key not in self.open and key not in self.starting:
+            self.starting[key] = threading.Thread(target=self.start, args=key)
+            self.starting[key].start()
+
+    def get(self, zone, lang="ja"):
+        key = (zone, lang)
+        if key in self.starting:
+            self.starting.pop(key).join()
+        if key not in self.open:
+            self.start(zone, lang)
+        if self.open[key] is None:
+            raise AssertionError(f"Chromium did not start in {zone}, {lang}")
+        return self.open[key][0]
+
+    def start(self, zone, lang):
+        key = (zone, lang)
+        self.open[key] = None  # stays so if the start fails
+        profile = tempfile.mkdtemp(prefix="tessavro-chrome-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for flag in CHROME_FLAGS + [f"--user-data-dir={profile}", f"--lang={lang}"]:
+            options.add_argument(flag)
+        options.add_experimental_option("prefs", {"intl.accept_languages": lang})
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+        service = Service("/usr/bin/chromedriver", env=dict(os.environ, TZ=zone))
+        try:
+            driver = webdriver.Chrome(service=service, options=options)
+        except Exception:
+            shutil.rmtree(profile, ignore_errors=True)
+            raise
+        driver.set_script_timeout(10)
+        self.open[key] = (driver, profile)
+
+    def close(self, zone, lang="ja"):
+        if (zone, lang) in self.starting:
+            self.starting.pop((zone, lang)).join()
+        driver, profile = self.open.pop((zone, lang), None) or (None, None)
+        if driver:
+            driver.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+
+    def close_all(self):
+        for zone, lang in list(self.starting) + list(self.open):
+            self.close(zone, lang)
+
+
+BROWSERS = Browsers()
+
+
+def wait(check, what, timeout=LOAD_SECONDS):
+    """Polls check() until it returns something true; fails naming what was awaited."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {timeout} s for {what}")
+        time.sleep(0.05)
+
+
+def open_page(driver, hash_=""):
+    """Opens the page afresh (not as a change of the fragment of the page shown)."""
+    driver.get("about:blank")
+    driver.get(PAGE_URL + hash_)
+
+
+def address(**fields):
+    """An address as a browser would write it: '+' and spaces escaped, ':' kept."""
+    return "#" + "&".join(f"{key}={urllib.parse.quote(value, safe=':')}" for key, value in fields.items())
+
+
+def read_address(hash_):
+    fields = {}
+    for field in hash_.lstrip("#").split("&"):
+        key, _, value = field.partition("=")
+        fields[key] = urllib.parse.unquote(value)
+    return fields
+
+
+def fill(driver, id_, text):
+    element = driver.find_element(By.ID, id_)
+    element.clear()
+    element.send_keys(text)
+
+
+def click(driver, id_):
+    element = driver.find_element(By.ID, id_)
+    try:
+        element.click()
+    except ElementNotInteractableException:
+        # A styled radio may be drawn by its label instead of itself.
+        driver.find_element(By.CSS_SELECTOR, f"label[for='{id_}']").click()
+
+
+STATE_JS = """
+const text = (id) => { const e = document.getElementById(id); return e ? e.textContent.trim() : null; };
+const rows = (selector, ...names) =>
+  [...document.querySelectorAll(selector)].map((e) => names.map((name) => e.getAttribute(name)));
+const bar = (id) => { const e = document.getElementById(id); return e ? [e.value, e.max] : null; };
+const link = document.getElementById("find-csv");
+const result = document.getElementById("odds-pick-result");
+return {
+  replay: {seed: text("replay-seed"), utc: text("replay-utc"), local: text("replay-local"),
+           picks: rows("#replay-picks [data-pick]", "data-press", "data-pick")},
+  replayError: text("replay-error"),
+  find: {count: (document.getElementById("find-count") || {dataset: {}}).dataset.count,
+         rows: rows("#find-results [data-line]", "data-line", "data-press")},
+  findState: (document.getElementById("find-status") || {dataset: {}}).dataset.state,
+  findProgress: bar("find-progress"),
+  findError: text("find-error"),
+  csv: link && link.getClientRects().length > 0 ? [link.getAttribute("href"), link.hasAttribute("download")] : null,
+  pickRatios: result ? [result.getAttribute("data-independent-ratio"), result.getAttribute("data-generator-ratio")] : null,
+  oddsError: text("odds-error"),
+  independentReport: (document.getElementById("odds-independent-report") || {}).textContent,
+  generatorReport: (document.getElementById("odds-generator-report") || {}).textContent,
+  oddsProgress: bar("odds-progress"),
+  chart: rows("#odds-chart rect[data-number]", "data-number", "data-excess"),
+  lang: document.documentElement.getAttribute("lang"),
+  zone: text("zone"),
+  hash: location.hash,
+};
+"""
+
+
+def state(driver):
+    return driver.execute_script(STATE_JS)
+
+
+def wait_state(driver, ok, what, timeout=LOAD_SECONDS):
+    """Waits until ok(state) holds; returns that state."""
+    def check():
+        shown = state(driver)
+        return shown if ok(shown) else None
+    return wait(check, what, timeout)
+
+
+def settle(read, expected, timeout=5):
+    """read() once it gives expected, or when the time is up, for an assertion to compare."""
+    try:
+        wait(lambda: read() == expected, "", timeout)
+    except AssertionError:
+        pass
+    return read()
+
+
+def loaded(driver):
+    return wait_state(driver, lambda s: s["independentReport"], "the page to load")
+
+
+def shown_replay(driver):
+    """Waits for a replay result or a refusal."""
+    return wait_state(driver, lambda s: s["replay"]["picks"] or s["replayError"], "a replay result or a refusal")
+
+
+def wait_search(driver, timeout=LOAD_SECONDS):
+    return wait_state(driver, lambda s: s["findState"] == "done", "the search to end", timeout)
+
+
+def search(driver, pick, start, end, draws):
+    fill(driver, "find-pick", pick)
+    fill(driver, "find-from", start)
+    fill(driver, "find-to", end)
+    fill(driver, "find-draws", str(draws))
+    click(driver, "find-go")
+
+
+# --- the tests -----------------------------------------------------------------------------
+
+# Starts around changes of the clocks, as kind (time or seed) and text; the native tool
+# says what each gives, or why it is refused, in the same zone.
+ZONES = {
+    "Europe/Berlin": [
+        ("time", "2021-03-28T03:00:00"), ("time", "2021-03-28 02:30:00"), ("time", "2021-10-31T02:30:00+01:00"),
+        ("time", "2021-10-31T03:00:00"), ("time", "2021-03-28T01:00:00Z"), ("seed", "1000000000")],
+    "America/New_York": [
+        ("time", "2021-03-14T03:00:00"), ("time", "2021-11-07T01:30:00"), ("time", "2021-11-07T01:30:00-0500"),
+        ("time", "2021-11-07t06:30:00z"), ("seed", "0x3B9ACA00")],
+    "Australia/Adelaide": [
+        ("time", "2021-10-03T03:00:00"), ("time", "2021-04-04T02:30:00"), ("time", "2021-04-04T02:30:00+10:30"),
+        ("time", "2021-10-02T16:30:00Z"), ("time", "1000000000")],
+    "Asia/Kolkata": [
+        ("time", "1970-01-01T05:30:00"), ("time", "1970-01-01T05:29:59"), ("time", "2001-09-09T07:16:40"),
+        ("time", "2001-09-09T07:16:40+05:30"), ("seed", "4294967295")],
+    "Asia/Kathmandu": [
+        ("time", "1985-12-31T23:59:59"), ("time", "1986-01-01T00:10:00"), ("time", "1986-01-01T00:15:00"),
+        ("time", "2001-09-09T07:31:40"), ("time", "2001-09-09T07:31:40+0545")],
+    "Pacific/Apia": [
+        ("time", "2011-12-29T23:59:59"), ("time", "2011-12-30T12:00:00"), ("time", "2011-12-31T00:00:00"),
+        ("time", "2011-12-31T00:00:00+14"), ("time", "2011-12-30T10:00:00Z")],
+    "Australia/Lord_Howe": [
+        ("time", "2021-10-03T02:30:00"), ("time", "2021-10-03T02:15:00"), ("time", "2021-04-04T01:45:00"),
+        ("time", "2021-04-04T01:45:00+11:00"), ("time", "2021-04-04T01:45:00+10:30"),
+        ("time", "1985-03-03T01:30:00"), ("time", "1985-03-03T02:30:00")],
+}
+# Chromium names these two by their older ICU names.
+BROWSER_NAMES = {"Asia/Kolkata": "Asia/Calcutta", "Asia/Kathmandu": "Asia/Katmandu"}
+SHARED_ZONE = "Europe/Berlin"  # also for the refusals and the search
+HOME_ZONE = "Asia/Tokyo"       # for the rest
+
+
+def reason_texts(reason, zone):
+    """The tool names the zone as TZ gives it ("TZ=Europe/Berlin"), the page as the
+    browser does ("Europe/Berlin"): either reads right."""
+    return {reason, reason.replace(f"TZ={zone}", BROWSER_NAMES.get(zone, zone))}
+
+
+def show_address(driver, hash_):
+    """Shows an address in the page already open, as a link in it would. The replay's
+    result is blanked first, so that one still shown cannot pass for the new one."""
+    driver.execute_script("""
+        for (const id of ["replay-seed", "replay-utc", "replay-local", "replay-error", "replay-picks"]) {
+          const element = document.getElementById(id);
+          if (element) element.replaceChildren();
+        }
+        location.hash = arguments[0];""", hash_)
+
+
+class Zones(unittest.TestCase):
+    def check_zone(self, zone):
+        driver = BROWSERS.get(zone)
+        order = sorted(ZONES)  # as unittest runs the methods
+        BROWSERS.prefetch(order[order.index(zone) + 1] if zone != order[-1] else HOME_ZONE)
+        try:
+            open_page(driver, address(seed="0", draws="1"))
+            seen = shown_replay(driver)
+            name = driver.execute_script("return Intl.DateTimeFormat().resolvedOptions().timeZone")
+            self.assertEqual(name, BROWSER_NAMES.get(zone, zone), "the browser was not started in the zone")
+            self.assertEqual(seen["zone"], name, "#zone")
+            for kind, start in ZONES[zone]:
+                with self.subTest(zone=zone, kind=kind, start=start):
+                    expected = tool_replay(kind, start, 3, zone)
+                    show_address(driver, address(**{kind: start, "draws": "3"}))
+                    shown = shown_replay(driver)
+                    if "reason" in expected:
+                        texts = reason_texts(expected["reason"], zone)
+                        self.assertTrue(any(text in shown["replayError"] for text in texts),
+                                        f"the alert shows {shown['replayError']!r}, the tool {expected['reason']!r}")
+                        self.assertEqual(shown["replay"]["picks"], [], "picks shown for a refused start")
+                    else:
+                        self.assertEqual(shown["replayError"], "", "a refusal shown")
+                        self.assertEqual(shown["replay"], expected)
+        finally:
+            if zone not in (SHARED_ZONE, HOME_ZONE):
+                BROWSERS.close(zone)
+
+
+for _zone in ZONES:
+    setattr(Zones, "test_" + re.sub(r"\W", "_", _zone), lambda self, zone=_zone: self.check_zone(zone))
+
+
+class Refusals(unittest.TestCase):
+    """Each form shows the tool's reason and keeps the result it showed before."""
+    zone = SHARED_ZONE
+
+    def setUp(self):
+        self.driver = BROWSERS.get(self.zone)
+
+    def assert_refused(self, error_key, reason, what):
+        texts = reason_texts(reason, self.zone)
+        try:
+            return wait_state(self.driver, lambda s: any(t in s[error_key] for t in texts), reason, 5)
+        except AssertionError:
+            self.fail(f"{what}: the alert shows {state(self.driver)[error_key]!r}, not the tool's {reason!r}")
+
+    def test_replay(self):
+        cases = [
+            ("a local time the clocks skip", "time", "2021-03-28T02:30:00", "3"),
+            ("a local time shown twice", "time", "2021-10-31T02:30:00", "3"),
+            ("a leap second", "time", "2016-12-31T23:59:60Z", "3"),
+            ("before 1970", "time", "1969-12-31T23:59:59Z", "3"),
+            ("not a time", "time", "2001-09-09", "3"),
+            ("a seed past 2^32", "seed", "4294967296", "3"),
+            ("a seed with a bad digit", "seed", "0x1G", "3"),
+            ("no picks", "seed", "5", "0"),
+        ]
+        driver = self.driver
+        open_page(driver, address(seed="12345", draws="2"))
+        before = shown_replay(driver)
+        self.assertEqual(before["replayError"], "")
+        for what, kind, start, draws in cases:
+            with self.subTest(what):
+                reason = tool_refusal(f"--{kind}", start, "--draws", draws, zone=self.zone)
+                click(driver, f"replay-by-{kind}")
+                fill(driver, "replay-start", start)
+                fill(driver, "replay-draws", draws)
+                click(driver, "replay-go")
+                after = self.assert_refused("replayError", reason, what)
+                self.assertEqual(after["replay"], before["replay"], f"{what}: the result shown before changed")
+        with self.subTest("accepted again"):
+            click(driver, "replay-by-seed")
+            fill(driver, "replay-start", "7")
+            fill(driver, "replay-draws", "2")
+            click(driver, "replay-go")
+            expected = tool_replay("seed", "7", 2, self.zone)
+            self.assertEqual(settle(lambda: state(driver)["replay"], expected), expected)
+            self.assertEqual(state(driver)["replayError"], "", "the alert keeps a refusal after a start it takes")
+
+    def test_find(self):
+        cases = [
+            ("a number past 31", "3 8 9 11 32", *DAY, "1"),
+            ("a number twice", "3 8 8 11 19", *DAY, "1"),
+            ("four numbers", "3 8 9 11", *DAY, "1"),
+            ("from after to", "3 8 9 11 19", DAY[1], DAY[0], "1"),
+            ("a from the clocks skip", "3 8 9 11 19", "2021-03-28T02:00:00", "2021-03-29T00:00:00", "1"),
+            ("no picks", "3 8 9 11 19", *DAY, "0"),
+        ]
+        driver = self.driver
+        open_page(driver)
+        loaded(driver)
+        search(driver, "3 8 9 11 19", *DAY, 1)
+        before = wait_search(driver)
+        self.assertTrue(before["find"]["rows"], "the search found nothing to keep")
+        for what, pick, start, end, draws in cases:
+            with self.subTest(what):
+                reason = tool_refusal("--find", pick, "--from", start, "--to", end, "--draws", draws, zone=self.zone)
+                search(driver, pick, start, end, draws)
+                after = self.assert_refused("findError", reason, what)
+                self.assertEqual(after["find"], before["find"], f"{what}: the results shown before changed")
+
+    def test_odds_pick(self):
+        driver = self.driver
+        open_page(driver)
+        loaded(driver)
+        fill(driver, "odds-pick", "3 8 9 11 19")
+        click(driver, "odds-pick-go")
+        before = wait_state(driver, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
+        for what, pick in [("a number past 31", "1 2 3 4 32"), ("four numbers", "1 2 3 4"),
+                           ("a number twice", "1 2 2 3 4"), ("not a number", "1 2 3 4 x")]:
+            with self.subTest(what):
+                reason = tool_refusal("--find", pick, "--from", "0", "--to", "0", zone=self.zone)
+                fill(driver, "odds-pick", pick)
+                click(driver, "odds-pick-go")
+                after = self.assert_refused("oddsError", reason, what)
+                self.assertEqual(after["pickRatios"], before["pickRatios"], f"{what}: the ratio shown changed")
+
+
+class Find(unittest.TestCase):
+    zone = SHARED_ZONE
+
+    @classmethod
+    def tearDownClass(cls):
+        # The last test may leave a whole-clock search busy in it.
+        BROWSERS.close(cls.zone)
+
+    def setUp(self):
+        self.driver = BROWSERS.get(self.zone)
+        open_page(self.driver)
+        loaded(self.driver)
+
+    def test_search_lists_the_tools_lines(self):
+        cases = [
+            ("a day", "19 11 9 8 3", *DAY, 1),
+            ("a week over a change of the clocks", "3,8,9,11,19", "2021-03-25T00:00:00", "2021-04-01T00:00:00", 3),
+            ("a day with nothing in it", "1 2 3 4 5", "2021-03-28T00:00:00", "2021-03-28T06:00:00", 2),
+            ("the whole clock", "3 8 9 11 19", *WHOLE_CLOCK, 1),
+        ]
+        driver = self.driver
+        for what, pick, start, end, draws in cases:
+            with self.subTest(what):
+                expected = tool_find(pick, start, end, draws, self.zone)
+                search(driver, pick, start, end, draws)
+                shown = wait_search(driver, 60)
+                self.assertEqual(shown["findError"], "", what)
+                rows = shown["find"]["rows"]
+                self.assertGreaterEqual(len(rows), min(1000, len(expected)), f"{what}: rows listed")
+                self.assertEqual(rows, expected[:len(rows)], what)
+                self.assertEqual(shown["find"]["count"], str(len(expected)), f"{what}: data-count")
+                self.assertIsNotNone(shown["csv"], f"{what}: no CSV link after the search")
+                href, download = shown["csv"]
+                self.assertRegex(href or "", r"^(blob|data):", f"{what}: the CSV link")
+                self.assertTrue(download, f"{what}: the CSV link has no download attribute")
+
+    def test_grid_toggles_numbers(self):
+        driver = self.driver
+
+        def grid():
+            return driver.execute_script("""return [...document.querySelectorAll('#find-grid button[data-number]')]
+                .map((b) => [Number(b.dataset.number), b.getAttribute('aria-pressed')]);""")
+
+        def typed():
+            return sorted(int(n) for n in re.split(r"[\s,]+", driver.find_element(By.ID, "find-pick")
+                                                    .get_attribute("value").strip()) if n)
+
+        self.assertEqual([n for n, _ in grid()], list(range(1, 32)), "the grid's numbers")
+        fill(driver, "find-pick", "")
+        steps = [(19, [19]), (3, [3, 19]), (11, [3, 11, 19]), (3, [11, 19]), (3, [3, 11, 19]), (8, [3, 8, 11, 19]),
+                 (9, [3, 8, 9, 11, 19])]
+        for number, numbers in steps:
+            driver.find_element(By.CSS_SELECTOR, f"#find-grid button[data-number='{number}']").click()
+            self.assertEqual(typed(), numbers, f"#find-pick after pressing {number}")
+            pressed = [n for n, state_ in grid() if state_ == "true"]
+            self.assertEqual(pressed, numbers, f"aria-pressed after pressing {number}")
+        # The pick put together on the grid is the one searched.
+        fill(driver, "find-from", DAY[0])
+        fill(driver, "find-to", DAY[1])
+        fill(driver, "find-draws", "1")
+        click(driver, "find-go")
+        self.assertEqual(wait_search(driver)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone))
+
+    def test_whole_clock_search_moves_and_cancels(self):
+        driver = self.driver
+        # A thousand picks of every start: long enough (minutes) to be seen running.
+        search(driver, "3 8 9 11 19", *WHOLE_CLOCK, 1000)
+        values = set()
+
+        def moved():
+            shown = state(driver)
+            if shown["findState"] == "running" and shown["findProgress"]:
+                values.add(float(shown["findProgress"][0]))
+            return len(values) >= 2
+
+        wait(moved, "two different progress values while the search runs", 30)
+        click(driver, "find-cancel")
+        # A cancel must take effect at once: 1 s is a generous bound.
+        wait(lambda: driver.execute_script("return document.getElementById('find-status').dataset.state")
+             == "cancelled", "data-state 'cancelled' after Cancel", 1)
+        stopped = state(driver)
+        time.sleep(0.5)
+        later = state(driver)
+        self.assertEqual(later["findState"], "cancelled")
+        self.assertEqual(later["findProgress"], stopped["findProgress"], "the progress moves after Cancel")
+        self.assertEqual(later["find"], stopped["find"], "results come in after Cancel")
+        # And the page searches again.
+        search(driver, "3 8 9 11 19", *DAY, 1)
+        self.assertEqual(wait_search(driver)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone))
+
+
+def report_numbers(report):
+    """The per-number lines of an --odds report: {number: '+0.0469'}."""
+    section = report.split("each number's chance of being in the pick", 1)[1]
+    section = section.split("\n", 2)[2]  # past the heading and the most/least line
+    figures = {}
+    for line in section.splitlines():
+        pairs = re.findall(r"(\d+) ([+-]\d+\.\d+) %", line)
+        if not pairs:
+            break
+        figures.update((int(n), figure) for n, figure in pairs)
+    return figures
+
+
+class Odds(unittest.TestCase):
+    zone = HOME_ZONE
+
+    @classmethod
+    def setUpClass(cls):
+        cls.driver = BROWSERS.get(cls.zone)
+        open_page(cls.driver)
+        cls.shown = loaded(cls.driver)
+
+    def test_independent_report_is_the_tools(self):
+        self.assertEqual(self.shown["independentReport"], tool_ok("--odds"))
+
+    def test_pick_ratio_is_the_tools(self):
+        ratios = csv_ratios()
+        driver = self.driver
+        for pick in ["19 11 9 8 3", "1,19,20,24,28", "31 30 29 15 3", "1 2 3 4 5"]:
+            with self.subTest(pick=pick):
+                expected = ratios[tuple(sorted(int(n) for n in re.split(r"[ ,]+", pick)))]
+                fill(driver, "odds-pick", pick)
+                click(driver, "odds-pick-go")
+                self.assertEqual(settle(lambda: state(driver)["pickRatios"][0], expected), expected, pick)
+
+    def test_chart_agrees_with_report(self):
+        figures = report_numbers(tool_ok("--odds"))
+        self.assertEqual(sorted(figures), list(range(1, 32)), "the tool's per-number lines")
+        chart = {int(n): excess for n, excess in self.shown["chart"]}
+        self.assertEqual(sorted(chart), list(range(1, 32)), "the chart's bars")
+        for number in range(1, 32):
+            # The report rounds to 4 decimals; the chart may hold more.
+            self.assertAlmostEqual(float(chart[number]), float(figures[number]), delta=0.00005 + 1e-9,
+                                   msg=f"number {number}: chart {chart[number]}, report {figures[number]}")
+
+
+class Address(unittest.TestCase):
+    zone = HOME_ZONE
+
+    def setUp(self):
+        self.driver = BROWSERS.get(self.zone)
+
+    def test_opening_an_address_shows_its_result(self):
+        driver = self.driver
+        find_fields = dict(find="3 8 9 11 19", **{"from": DAY[0], "to": DAY[1]}, draws="2")
+        cases = [
+            ("seed", address(seed="1000000000", draws="2"), ("seed", "1000000000", 2)),
+            ("time with an offset", address(time=DEMO_TIME, draws="5"), ("time", DEMO_TIME, 5)),
+            ("local time with a space", address(time="2001-09-09 10:46:40", draws="1"),
+             ("time", "2001-09-09 10:46:40", 1)),
+            ("find", address(**find_fields), None),
+            ("odds", "#odds", None),
+        ]
+        for what, hash_, replay in cases:
+            with self.subTest(what, address=hash_):
+                open_page(driver, hash_)
+                if replay:
+                    expected = tool_replay(*replay, self.zone)
+                    self.assertEqual(shown_replay(driver)["replay"], expected)
+                elif what == "find":
+                    expected = tool_find("3 8 9 11 19", *DAY, 2, self.zone)
+                    self.assertEqual(wait_search(driver)["find"]["rows"], expected)
+                else:
+                    shown = loaded(driver)
+                    self.assertEqual(shown["independentReport"], tool_ok("--odds"))
+                    self.assertEqual(len(shown["chart"]), 31)
+
+    def test_using_a_form_sets_the_address(self):
+        driver = self.driver
+        open_page(driver)
+        loaded(driver)
+        cases = [
+            ("replay by seed", {"replay-by-seed": None, "replay-start": "7", "replay-draws": "2"}, "replay-go",
+             {"seed": "7", "draws": "2"}),
+            ("replay by time", {"replay-by-time": None, "replay-start": DEMO_TIME, "replay-draws": "3"}, "replay-go",
+             {"time": DEMO_TIME, "draws": "3"}),
+            ("find", {"find-pick": "3 8 9 11 19", "find-from": DAY[0], "find-to": DAY[1], "find-draws": "2"},
+             "find-go", {"find": "3 8 9 11 19", "from": DAY[0], "to": DAY[1], "draws": "2"}),
+        ]
+        for what, inputs, button, fields in cases:
+            with self.subTest(what):
+                for id_, value in inputs.items():
+                    if value is None:
+                        click(driver, id_)
+                    else:
+                        fill(driver, id_, value)
+                old = state(driver)["hash"]
+                click(driver, button)
+                hash_ = wait_state(driver, lambda s: s["hash"] != old, "location.hash to change", 5)["hash"]
+                self.assertEqual(read_address(hash_), fields, f"{what}: {hash_}")
+                if "find" in fields:
+                    shown = wait_search(driver)["find"]
+                else:
+                    shown = shown_replay(driver)["replay"]
+                # The address, opened afresh, shows the same.
+                open_page(driver, hash_)
+                again = wait_search(driver)["find"] if "find" in fields else shown_replay(driver)["replay"]
+                self.assertEqual(again, shown, f"{what}: {hash_} opened afresh")
+
+
+CONTROLS_JS = """
+return [...document.querySelectorAll('input:not([type=hidden]), button, select, textarea, a[href]')]
+  .filter((e) => !e.disabled && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden');
+"""
+
+
+class Keyboard(unittest.TestCase):
+    zone = HOME_ZONE
+
+    def setUp(self):
+        self.driver = BROWSERS.get(self.zone)
+        open_page(self.driver, address(seed="0", draws="2"))
+        shown_replay(self.driver)
+
+    def test_every_control_has_a_name(self):
+        controls = self.driver.execute_script(CONTROLS_JS)
+        self.assertGreater(len(controls), 31 + 10, "the controls found")
+        for control in controls:
+            what = control.get_attribute("id") or control.get_attribute("outerHTML")[:80]
+            with self.subTest(control=what):
+                self.assertTrue(control.accessible_name.strip(), f"{what} has no accessible name")
+
+    def test_tab_reaches_every_control(self):
+        driver = self.driver
+        controls = driver.execute_script(CONTROLS_JS)
+        driver.execute_script("""window.tessavroFocused = [];
+            document.addEventListener('focusin', (e) => window.tessavroFocused.push(e.target));
+            document.activeElement && document.activeElement.blur();""")
+        ActionChains(driver).send_keys(Keys.TAB * (len(controls) + 5)).perform()
+        # Tab stops once in a group of radio buttons, at the one checked; arrows move in it.
+        missed = driver.execute_script(CONTROLS_JS.replace("return ", "const all = ", 1) + """
+            const reached = (e) => window.tessavroFocused.some((f) => f === e ||
+              (e.type === 'radio' && f.type === 'radio' && f.name === e.name && f.form === e.form));
+            return all.filter((e) => !reached(e)).map((e) => e.id || e.outerHTML.slice(0, 80));""")
+        self.assertEqual(missed, [], "controls Tab never reached")
+
+
+class Requests(unittest.TestCase):
+    zone = HOME_ZONE
+
+    def test_nothing_leaves_the_page(self):
+        driver = BROWSERS.get(self.zone)
+        driver.get_log("performance")  # what came before
+        open_page(driver, address(time=DEMO_TIME, draws="3"))
+        shown_replay(driver)
+        search(driver, "3 8 9 11 19", *DAY, 1)
+        wait_search(driver)
+        fill(driver, "odds-pick", "3 8 9 11 19")
+        click(driver, "odds-pick-go")
+        click(driver, "lang")
+        click(driver, "lang")
+        urls = []
+        for entry in driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] in ("Network.requestWillBeSent", "Network.webSocketCreated"):
+                urls.append(message["params"].get("request", message["params"]).get("url"))
+        page = PAGE_URL.split("#")[0]
+        self.assertIn(page, [url.split("#")[0] for url in urls], "the log does not show the page's own load")
+        others = [url for url in urls
+                  if url.split("#")[0] != page and not url.startswith(("data:", "blob:", "about:blank"))]
+        self.assertEqual(others, [], "requests that left the page")
+
+    def test_content_security_policy(self):
+        driver = BROWSERS.get(self.zone)
+        open_page(driver)
+        policy = driver.execute_script("""
+            const meta = [...document.querySelectorAll('meta[http-equiv]')]
+              .find((m) => m.httpEquiv.toLowerCase() === 'content-security-policy');
+            if (!meta) return null;
+            const first = document.querySelector('script, style, link, img, iframe, object');
+            return [meta.content, meta.parentNode === document.head,
+                    !first || Boolean(meta.compareDocumentPosition(first) & Node.DOCUMENT_POSITION_FOLLOWING)];""")
+        self.assertIsNotNone(policy, "no Content-Security-Policy meta")
+        content, in_head, before_all = policy
+        directives = [" ".join(d.split()) for d in content.split(";")]
+        self.assertIn("default-src 'none'", directives, content)
+        self.assertTrue(in_head, "the policy's meta is not in the head")
+        self.assertTrue(before_all, "the policy's meta comes after content it should govern")
+
+
+class Language(unittest.TestCase):
+    """Japanese unless the browser prefers another language; #lang switches."""
+
+    def test_language_follows_browser_and_button(self):
+        expected = tool_replay("time", DEMO_TIME, 5, HOME_ZONE)
+        folder = os.environ.get("TESSAVRO_SCREENSHOTS")
+        for browser_lang, page_lang, other in [("ja", "ja", "en"), ("en-US", "en", "ja")]:
+            with self.subTest(browser=browser_lang):
+                driver = BROWSERS.get(HOME_ZONE, browser_lang)
+                open_page(driver, address(time=DEMO_TIME, draws="5"))
+                shown = shown_replay(driver)
+                self.assertEqual(driver.execute_script("return navigator.languages[0]"), browser_lang,
+                                 "the browser was not started in the language")
+                self.assertEqual(shown["lang"], page_lang, "html[lang]")
+                self.assertEqual(shown["replay"], expected)
+                if folder:
+                    os.makedirs(folder, exist_ok=True)
+                    driver.save_screenshot(os.path.join(folder, f"tessavro-picks-{page_lang}.png"))
+                for now in (other, page_lang):
+                    click(driver, "lang")
+                    self.assertEqual(state(driver)["lang"], now, "html[lang] after pressing #lang")
+                self.assertEqual(state(driver)["replay"], expected, "the result after switching languages")
+                if browser_lang != "ja":
+                    BROWSERS.close(HOME_ZONE, browser_lang)
+
+
+class GeneratorOdds(unittest.TestCase):
+    """The count over all 2^32 states: some seconds natively, tens of seconds on the page."""
+
+    def test_generator_report_and_ratio(self):
+        report = tool_ok("--odds", "--generator")
+        ratios = csv_ratios("--generator")
+        driver = BROWSERS.get(HOME_ZONE)
+        open_page(driver)
+        loaded(driver)
+        fill(driver, "odds-pick", "30 27 14 11 8")
+        click(driver, "odds-pick-go")
+        click(driver, "odds-count")
+        seen = set()
+
+        def counted():
+            shown = state(driver)
+            if shown["oddsProgress"]:
+                seen.add(float(shown["oddsProgress"][0]))
+            return shown if shown["generatorReport"] else None
+
+        shown = wait(counted, "the generator report", 180)
+        self.assertGreaterEqual(len(seen), 2, "the count's progress never moved")
+        self.assertEqual(shown["generatorReport"], report)
+        fill(driver, "odds-pick", "8 11 14 27 30")
+        click(driver, "odds-pick-go")
+        expected = ratios[(8, 11, 14, 27, 30)]
+        self.assertEqual(settle(lambda: state(driver)["pickRatios"][1], expected), expected,
+                         "data-generator-ratio of 8 11 14 27 30")
+
+
+ORDER = [Zones, Refusals, Find, Address, Odds, Keyboard, Requests, Language, GeneratorOdds]
+
+
+def main(names):
+    if not (os.path.isfile(PAGE) and os.access(PICKS, os.X_OK)):
+        sys.exit("set TESSAVRO_PAGE to the page and TESSAVRO_PICKS to the native tessavro-picks")
+    loader = unittest.TestLoader()
+    classes = {cls.__name__: cls for cls in ORDER}
+    suite = unittest.TestSuite()
+    for name in names or [cls.__name__ for cls in ORDER]:
+        class_name, _, method = name.partition(".")
+        suite.addTest(loader.loadTestsFromName(method, classes[class_name]) if method
+                      else loader.loadTestsFromTestCase(classes[class_name]))
+    ids = {test.id() for test in iter_tests(suite)}  # running the suite empties it
+    try:
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        BROWSERS.close_all()
+    failed = {getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors}
+    passed = result.testsRun - len(failed & ids) - len(result.skipped)
+    if os.environ.get("TESSAVRO_COUNTS"):
+        with open(os.environ["TESSAVRO_COUNTS"], "w") as counts:
+            counts.write(f"{passed} {len(failed)}\n")
+    return 0 if result.wasSuccessful() else 1
+
+
+def iter_tests(suite):
+    for test in suite:
+        if isinstance(test, unittest.TestSuite):
+            yield from iter_tests(test)
+        else:
+            yield test
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
