@@ -76,8 +76,14 @@ def main():
     row("size of tessavro-picks.html", f"{os.path.getsize(page) / 1024:.1f} KiB")
     driver = browser()
     try:
+        # The same moment in an empty page: what the browser itself takes to open a file.
+        with tempfile.NamedTemporaryFile("w", suffix=".html", delete=False) as empty:
+            empty.write("<!DOCTYPE html><title>empty</title><script>performance.mark('ready')</script>")
+        baseline = statistics.median(page_ready(driver, "file://" + empty.name) for _ in range(runs))
+        os.unlink(empty.name)
         ready = statistics.median(page_ready(driver, url) for _ in range(runs))
-        row("ready to use, from the start of loading", f"{ready:.0f} ms", "", f"median of {runs}")
+        row("ready to use, from the start of loading", f"{ready:.0f} ms", "",
+            f"median of {runs}; an empty page: {baseline:.0f} ms")
         for name, start, end in SEARCHES:
             page_runs = [page_search(driver, url, start, end) for _ in range(min(runs, 3))]
             tool_runs = [tool_search(tool, start, end) for _ in range(min(runs, 3))]
