@@ -370,8 +370,10 @@ function drawChart(excesses) {
   });
 }
 
+let oddsReady = false; // worked out just after the page is ready to use
+
 function showOdds() {
-  if (!picks) return;
+  if (!oddsReady) return;
   const model = $("odds-model").value;
   const summary = picks.summary(model);
   if (summary.error) return;
@@ -449,9 +451,11 @@ async function start() {
   document.body.dataset.ready = "true";
   performance.mark("ready"); // for the benchmarks, as are the marks of a search
   showAddress();
-  // The report takes a few hundred milliseconds: after the page is ready to use.
+  // The odds take a few hundred milliseconds: after the page is ready to use.
   setTimeout(() => {
     $("odds-independent-report").textContent = picks.report("independent").text;
+    oddsReady = true;
+    showOdds();
   });
 }
 
