@@ -188,7 +188,7 @@ EXPORT(tv_find) int tv_find(int checkOnly)
     if (!draws.error.empty())
         return Refuse("draws", draws.error);
     if (from.value > to.value)
-        return Refuse("to", Utc(from.value) + " is after " + Utc(to.value));
+        return Refuse("to", "--from " + Utc(from.value) + " is after --to " + Utc(to.value));
     long long found = 0;
     if (checkOnly)
         return Answer("{}");
