@@ -52,12 +52,16 @@ else
     export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 2>/dev/null
 fi
 
-# One X server per build tree: the display number comes from a hash of the path,
-# so two trees (or two users' CI jobs) don't share or kill each other's server.
+# One X server per build tree, so that two trees (or two users' CI jobs) never share or
+# kill each other's server: setup.sh starts it at the first display from a hash of the
+# path on that no other server holds, and notes which in the state folder.
 if [ "${TESSAVRO_DISPLAY:-}" = desktop ]; then
     export DISPLAY=${DISPLAY:?TESSAVRO_DISPLAY=desktop needs DISPLAY}
 elif [ -n "${TESSAVRO_DISPLAY:-}" ]; then
     export DISPLAY=:$TESSAVRO_DISPLAY
+elif [ -s "$TESSAVRO_WINE_STATE/display" ]; then
+    DISPLAY=:$(cat "$TESSAVRO_WINE_STATE/display")
+    export DISPLAY
 else
     export DISPLAY=:$(( 100 + $(printf %s "$TESSAVRO_BUILD" | cksum | cut -d' ' -f1) % 800 ))
 fi

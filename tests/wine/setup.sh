@@ -28,24 +28,41 @@ xvfb_pid() { # pid of the X server our pid file names, if it still runs
     local pid
     pid=$(cat "$state/xvfb.pid" 2>/dev/null) && kill -0 "$pid" 2>/dev/null && echo "$pid"
 }
+live_lock() { # whether an X server that still runs holds display $1
+    local lock=/tmp/.X$1-lock
+    [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock" 2>/dev/null)" 2>/dev/null
+}
 if [ "${TESSAVRO_DISPLAY:-}" != desktop ] && ! xvfb_pid >/dev/null; then
-    lock=/tmp/.X${DISPLAY#:}-lock
-    if [ -e "$lock" ] && kill -0 "$(tr -d ' ' <"$lock")" 2>/dev/null; then
-        die "display $DISPLAY is used by another X server; pick another with TESSAVRO_DISPLAY=N"
-    fi
-    # A socket left by a dead server would look like ours being ready.
-    rm -f "/tmp/.X11-unix/X${DISPLAY#:}"
-    # Own session, own output: it must outlive this script and the test that
-    # started it, and must not keep CTest's output pipes open.
-    setsid Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp \
-        </dev/null >"$state/xvfb.log" 2>&1 9>&- &
-    echo $! >"$state/xvfb.pid"
-    for _ in $(seq 300); do
-        [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
-        xvfb_pid >/dev/null || die "Xvfb $DISPLAY did not start, see $state/xvfb.log"
-        sleep 0.1
+    # From env.sh's display on, the first that no other server holds, or takes first
+    # while ours starts; a display the caller chose is the only one tried.
+    first=${DISPLAY#:} tries=1 display=
+    [ -n "${TESSAVRO_DISPLAY:-}" ] || tries=50
+    for ((n = first; n < first + tries; n++)); do
+        live_lock "$n" && continue
+        # A socket left by a dead server would look like ours being ready.
+        rm -f "/tmp/.X11-unix/X$n"
+        # Own session, own output: it must outlive this script and the test that
+        # started it, and must not keep CTest's output pipes open.
+        setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp \
+            </dev/null >"$state/xvfb.log" 2>&1 9>&- &
+        echo $! >"$state/xvfb.pid"
+        # Ready once its socket is there and the display's lock names our server.
+        for _ in $(seq 300); do
+            if [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" = "$(cat "$state/xvfb.pid")" ]; then
+                display=$n
+                break 2
+            fi
+            xvfb_pid >/dev/null || break
+            sleep 0.1
+        done
+        if xvfb_pid >/dev/null; then
+            die "Xvfb :$n did not come up in 30 s, see $state/xvfb.log"
+        fi
+        live_lock "$n" || die "Xvfb :$n did not start, see $state/xvfb.log"
     done
-    [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] || die "Xvfb $DISPLAY did not come up in 30 s"
+    [ -n "$display" ] || die "displays :$first to :$((first + tries - 1)) are all used by other X servers; pick one with TESSAVRO_DISPLAY=N"
+    echo "$display" >"$state/display"
+    export DISPLAY=:$display
 fi
 
 # The stamp lives in the prefix so deleting the prefix redoes the setup.
