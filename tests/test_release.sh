@@ -2,11 +2,15 @@
 # Builds the release twice, in two fresh folders of different paths, with a different time
 # zone and locale, and checks that every file, the zip included, comes out byte for byte
 # the same; that SHA256SUMS verifies and covers the program and the zip; that the zip holds
-# exactly the program, the readme and the licence; that neither build folder's path got
-# into the program, that the program is the shipped 32-bit one, and that the readme and
-# the licence are what Notepad reads right and say what they must.
+# exactly the program, the page, the readme and the licence; that neither build folder's
+# path got into the program or the page; that the page fetches nothing; that the program
+# is the shipped 32-bit one; and that the readme and the licence are what Notepad reads
+# right and say what they must. The first build is left in build/release, in place of the
+# last run's, for the page's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+kept=build/release
+rm -rf "$kept"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -15,7 +19,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 version=$(sed -n 's/^project(Tessavro VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 zip=tessavro-$version-win32.zip
-files=(tessavro.exe readme.txt LICENSE.txt "$zip" SHA256SUMS)
+files=(tessavro.exe tessavro-picks.html readme.txt LICENSE.txt "$zip" SHA256SUMS)
 
 # Different lengths and depths, so that a leaked path would also shift what follows it.
 first=$tmp/a
@@ -23,18 +27,20 @@ second=$tmp/a-much-longer-folder/and/deeper
 mkdir -p "$first" "$second"
 unset SOURCE_DATE_EPOCH
 TMPDIR=$first TZ=UTC LC_ALL=C scripts/release "$first/dist" >/dev/null
+mkdir -p "$(dirname "$kept")"
+cp -R "$first/dist" "$kept"
 TMPDIR=$second TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$second/dist" >/dev/null
 
 for f in "${files[@]}"; do
   cmp "$first/dist/$f" "$second/dist/$f" || fail "$f differs between the two builds"
 done
-[ "$(ls -A "$first/dist" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt SHA256SUMS readme.txt $zip tessavro.exe " ] ||
+[ "$(ls -A "$first/dist" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt SHA256SUMS readme.txt $zip tessavro-picks.html tessavro.exe " ] ||
   fail "the release holds other files: $(ls -A "$first/dist")"
 (cd "$first/dist" && sha256sum --check --strict SHA256SUMS) || fail "SHA256SUMS does not verify"
-[ "$(cut -d' ' -f3 "$first/dist/SHA256SUMS" | tr '\n' ' ')" = "tessavro.exe readme.txt LICENSE.txt $zip " ] ||
-  fail "SHA256SUMS does not list exactly the program, the readme, the licence and the zip"
+[ "$(cut -d' ' -f3 "$first/dist/SHA256SUMS" | tr '\n' ' ')" = "tessavro.exe tessavro-picks.html readme.txt LICENSE.txt $zip " ] ||
+  fail "SHA256SUMS does not list exactly the program, the page, the readme, the licence and the zip"
 
-# The zip, read back: the three files in order, the same bytes as those beside it, the
+# The zip, read back: the four files in order, the same bytes as those beside it, the
 # commit's time and fixed attributes.
 python3 - "$first/dist" "$zip" "$(git show -s --format=%ct HEAD)" <<'EOF' || fail "the zip is not as it should be"
 import os, sys, time, zipfile
@@ -42,7 +48,7 @@ dist, name, stamp = sys.argv[1:]
 with zipfile.ZipFile(os.path.join(dist, name)) as archive:
     assert archive.testzip() is None, "a file in the zip fails its CRC"
     entries = archive.infolist()
-    assert [e.filename for e in entries] == ["tessavro.exe", "readme.txt", "LICENSE.txt"], [e.filename for e in entries]
+    assert [e.filename for e in entries] == ["tessavro.exe", "tessavro-picks.html", "readme.txt", "LICENSE.txt"], [e.filename for e in entries]
     # The zip's clock counts in two seconds.
     when = list(time.gmtime(int(stamp))[:6])
     when[5] -= when[5] % 2
@@ -67,6 +73,19 @@ for path in sys.argv[2:]:
 sys.exit(1 if leaked else 0)
 EOF
 
+# The page opens from disk with nothing to fetch: its policy lets in no source but its own
+# inline script, style and module, and nothing in it names a place to load from.
+python3 - "$first/dist/tessavro-picks.html" "$first" "$second" <<'EOF' || fail "the page is not self-contained"
+import re, sys
+page = open(sys.argv[1], encoding="utf-8").read()
+policy = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', page)
+assert policy and policy[1].startswith("default-src 'none';"), "no policy that denies by default"
+assert "unsafe-inline" not in policy[1] and "http" not in policy[1], policy[1]
+assert not re.search(r'(src|href)="(https?:)?//', page), "the page names a source elsewhere"
+for path in sys.argv[2:]:
+    assert path not in page and "tessavro-release." not in page, "a build path is in the page"
+EOF
+
 # Text files for Notepad: UTF-8 (with a BOM for the Japanese readme), CRLF throughout.
 python3 - "$first/dist" "$version" "$(git show -s --format=%cs HEAD)" <<'EOF' || fail "the readme or the licence is wrong"
 import os, re, sys
@@ -87,7 +106,8 @@ assert f"バージョン {version}（{date} 公開）" in readme, "no version an
 assert "@" not in readme, "a placeholder is left"
 for needed in ("数字を変える", "tessavro.exe", "LICENSE.txt", "レジストリ", "インストール", "動作環境",
                "certutil -hashfile tessavro.exe SHA256", "Get-FileHash", "SHA256SUMS", "SmartScreen",
-               "「詳細情報」", "「実行」", "169,911 分の 1", "1 から 31", "MIT ライセンス"):
+               "「詳細情報」", "「実行」", "169,911 分の 1", "1 から 31", "MIT ライセンス",
+               "tessavro-picks.html"):
     assert needed in readme, f"the readme does not mention {needed}"
 
 licence = windows_text("LICENSE.txt", bom=False)
