@@ -5,39 +5,18 @@
 //   find-bench           all; the plain search takes some seconds
 //   find-bench --quick   without the plain search
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <utility>
 #include <vector>
 
 #include "draw.h"
 #include "find.h"
 #include "random.h"
+#include "timing.h"
 #include "search.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// The median time of `runs` runs of search.
-double Median(int runs, const std::function<void()>& search)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const Clock::time_point start = Clock::now();
-        search();
-        times.push_back(Seconds(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void Row(const char* what, const char* how, double seconds, const char* after)
 {
