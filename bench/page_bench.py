@@ -2,8 +2,8 @@
 """The players' page against the native tool, side by side in one run:
     page_bench.py PAGE.html TESSAVRO-PICKS [--quick]
 how soon the page is ready to use, a year's and the whole clock's search in the page
-(in its Web Worker, from the press of the button to the last start listed) and in the
-tool (the whole command), and the page's size. Medians; --quick runs each once."""
+(in its Web Worker, from the moment it is asked for, a second after the page is ready, to
+the last start listed) and in the tool (the whole command), and the page's size. Medians; --quick runs each once."""
 import os
 import statistics
 import subprocess
@@ -48,8 +48,10 @@ def page_ready(driver, url):
 
 
 def page_search(driver, url, start, end):
-    driver.get("about:blank")
-    driver.get(url + "#find=" + PICK.replace(" ", "%20") + f"&from={start}&to={end}")
+    # As a player would: the page open and ready, then a search asked for.
+    page_ready(driver, url)
+    time.sleep(1)
+    driver.execute_script("location.hash = arguments[0]", "#find=" + PICK.replace(" ", "%20") + f"&from={start}&to={end}")
     wait(driver, "return document.getElementById('find-status').dataset.state === 'done'")
     took = driver.execute_script("return performance.measure('find', 'find-start', 'find-done').duration")
     return took, int(driver.find_element("id", "find-count").get_attribute("data-count"))

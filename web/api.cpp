@@ -98,9 +98,10 @@ std::string Utc(std::int64_t second)
     return UtcIso(second);
 }
 
+// Made when first needed, so that the module starts at once.
 std::vector<std::uint64_t> IndependentFigures;
-std::vector<std::uint64_t> GeneratorFigures(kPickCount);
-std::vector<std::uint64_t> PartBuffer(kPickCount);
+std::vector<std::uint64_t> GeneratorFigures;
+std::vector<std::uint64_t> PartBuffer;
 int GeneratorPartsAdded = 0;
 
 // The figures of a model, or nullptr while the generator count is not complete.
@@ -277,7 +278,7 @@ EXPORT(tv_generator_parts) int tv_generator_parts()
 
 EXPORT(tv_generator_part) const std::uint64_t* tv_generator_part(int part)
 {
-    std::fill(PartBuffer.begin(), PartBuffer.end(), 0);
+    PartBuffer.assign(kPickCount, 0);
     if (part >= 0 && part < kGeneratorParts)
         CountGeneratorPart(part, 1, PartBuffer.data());
     return PartBuffer.data();
@@ -285,12 +286,14 @@ EXPORT(tv_generator_part) const std::uint64_t* tv_generator_part(int part)
 
 EXPORT(tv_generator_buffer) std::uint64_t* tv_generator_buffer()
 {
+    PartBuffer.resize(kPickCount);
     return PartBuffer.data();
 }
 
 EXPORT(tv_generator_add) int tv_generator_add()
 {
-    if (GeneratorPartsAdded < kGeneratorParts) {
+    if (GeneratorPartsAdded < kGeneratorParts && PartBuffer.size() == kPickCount) {
+        GeneratorFigures.resize(kPickCount);
         for (int p = 0; p < kPickCount; ++p)
             GeneratorFigures[static_cast<std::size_t>(p)] += PartBuffer[static_cast<std::size_t>(p)];
         if (++GeneratorPartsAdded == kGeneratorParts)

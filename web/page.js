@@ -435,7 +435,8 @@ $("odds-count").addEventListener("click", () => {
 // --- start ----------------------------------------------------------------------------
 
 async function start() {
-  const packed = Uint8Array.from(atob($("picks-module").textContent.trim()), (c) => c.charCodeAt(0));
+  const text = $("picks-module").textContent.trim();
+  const packed = Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
   const bytes = await new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"))).arrayBuffer();
   picksModule = await WebAssembly.compile(bytes);
   picks = await loadPicks(picksModule);
