@@ -3,7 +3,8 @@
     page_bench.py PAGE.html TESSAVRO-PICKS [--quick]
 how soon the page is ready to use, a year's and the whole clock's search in the page
 (in its Web Worker, from the moment it is asked for, a second after the page is ready, to
-the last start listed) and in the tool (the whole command), and the page's size. Medians; --quick runs each once."""
+the last start listed) and in the tool (the whole command), the odds over all generator
+states (from the press of the button to the report), and the page's size. Medians; --quick runs each once."""
 import os
 import statistics
 import subprocess
@@ -57,6 +58,20 @@ def page_search(driver, url, start, end):
     return took, int(driver.find_element("id", "find-count").get_attribute("data-count"))
 
 
+def page_generator_odds(driver, url):
+    page_ready(driver, url)
+    began = time.monotonic()
+    driver.find_element("id", "odds-count").click()
+    wait(driver, "return document.getElementById('odds-generator-report').textContent.length > 0", 600)
+    return (time.monotonic() - began) * 1000
+
+
+def tool_generator_odds(tool):
+    began = time.monotonic()
+    subprocess.run([tool, "--odds", "--generator"], check=True, capture_output=True)
+    return (time.monotonic() - began) * 1000
+
+
 def tool_search(tool, start, end):
     began = time.monotonic()
     out = subprocess.run([tool, "--find", PICK, "--from", start, "--to", end], check=True,
@@ -94,6 +109,9 @@ def main():
             same = {found for _, found in page_runs} == {found for _, found in tool_runs}
             row(f"--find, {name}", f"{in_page:.0f} ms", f"{natively:.0f} ms",
                 f"{in_page / natively:.1f}x, {page_runs[0][1]} found{'' if same else ', COUNTS DIFFER'}")
+        in_page, natively = page_generator_odds(driver, url), tool_generator_odds(tool)
+        row("--odds --generator, all 2^32 states", f"{in_page / 1000:.1f} s", f"{natively / 1000:.1f} s",
+            f"one run; the page in {driver.execute_script('return navigator.hardwareConcurrency')} workers at most 4")
     finally:
         driver.quit()
 
