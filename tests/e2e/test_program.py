@@ -314,6 +314,10 @@ class Monkey(ProgramTest):
                 if not (left - 8 <= x < right + 8 and top - 8 <= y < bottom + 8):
                     return x, y
 
+        # Keys typed into a box may still be on their way when the next event is checked,
+        # if nothing could be seen to wait for: that box may change until something shows
+        # that the program has taken every event before (a draw, or a focus moved).
+        late = set()
         done = 0
         for n in range(count):
             if time.monotonic() - started > budget:
@@ -370,16 +374,19 @@ class Monkey(ProgramTest):
                 if not program.wait_for(lambda: program.numbers() == picks[drawn]):
                     fail(f"draw {drawn} shows {program.numbers()}, expected {picks[drawn]}")
                 shown = picks[drawn]
+                late = set()
             else:
                 # An event ends when the program shows it has taken it: a moved focus
                 # where the model expects one; where nothing can be seen, a short wait.
-                if focus == focus_before or not program.wait_for(lambda: program.focus() == focus, timeout=2):
+                moved = focus != focus_before and program.wait_for(lambda: program.focus() == focus, timeout=2)
+                if not moved:
                     program.settle(0.02)
                 now = program.numbers()
                 changed = {BOXES[k] for k in range(5) if now[k] != shown[k]}
-                if changed - ({focus} if typing else set()):
+                if changed - ({focus} if typing else set()) - late:
                     fail(f"boxes changed from {shown} to {now} without a draw")
                 shown = now
+                late = {focus} if typing else set() if moved else late
             if kind != "outside" and not program.wait_for(lambda: program.focus() == focus, timeout=2):
                 fail(f"the focus is on {program.focus()}, expected {focus}")
 
