@@ -32,11 +32,6 @@ constexpr int kMostDraws = 1000000;  // as the tool
 std::string Args[kArgCount];
 std::string Output;
 
-std::string_view Arg(int index)
-{
-    return Args[index];
-}
-
 std::string Quote(std::string_view text)
 {
     std::string quoted = "\"";
@@ -76,13 +71,19 @@ std::string PickJson(const PickedNumbers& picked)
     return json + "]";
 }
 
-std::string PickJson(NumberSet set)
+// The numbers of a pick read as a set, ascending.
+void PickOfSet(NumberSet set, PickedNumbers& picked)
 {
-    PickedNumbers picked{};
     for (int v = 1, i = 0; v <= kNumberMax; ++v) {
         if (set >> v & 1u)
             picked[i++] = v;
     }
+}
+
+std::string PickJson(NumberSet set)
+{
+    PickedNumbers picked{};
+    PickOfSet(set, picked);
     return PickJson(picked);
 }
 
@@ -91,11 +92,6 @@ std::string Decimal(long double value, int places)
     char text[64];
     std::snprintf(text, sizeof text, "%.*Lf", places, value);
     return text;
-}
-
-std::string Utc(std::int64_t second)
-{
-    return UtcIso(second);
 }
 
 // Made when first needed, so that the module starts at once.
@@ -146,16 +142,16 @@ EXPORT(tv_output_size) int tv_output_size()
 
 EXPORT(tv_replay) int tv_replay(int bySeed)
 {
-    const Parsed<int> draws = ParseCount(Arg(1), 1, kMostDraws);
+    const Parsed<int> draws = ParseCount(Args[1], 1, kMostDraws);
     std::uint32_t seed = 0;
     std::string start = "\"second\":null";
     if (bySeed) {
-        const Parsed<std::uint32_t> parsed = ParseSeed(Arg(0));
+        const Parsed<std::uint32_t> parsed = ParseSeed(Args[0]);
         if (!parsed.error.empty())
             return Refuse("seed", parsed.error);
         seed = parsed.value;
     } else {
-        const Parsed<std::int64_t> parsed = ParseTime(Arg(0));
+        const Parsed<std::int64_t> parsed = ParseTime(Args[0]);
         if (!parsed.error.empty())
             return Refuse("time", parsed.error);
         seed = static_cast<std::uint32_t>(parsed.value);
@@ -176,20 +172,20 @@ EXPORT(tv_replay) int tv_replay(int bySeed)
 
 EXPORT(tv_find) int tv_find(int checkOnly)
 {
-    const Parsed<NumberSet> wanted = ParsePick(Arg(0));
+    const Parsed<NumberSet> wanted = ParsePick(Args[0]);
     if (!wanted.error.empty())
         return Refuse("find", wanted.error);
-    const Parsed<std::int64_t> from = ParseTime(Arg(1));
+    const Parsed<std::int64_t> from = ParseTime(Args[1]);
     if (!from.error.empty())
         return Refuse("from", from.error);
-    const Parsed<std::int64_t> to = ParseTime(Arg(2));
+    const Parsed<std::int64_t> to = ParseTime(Args[2]);
     if (!to.error.empty())
         return Refuse("to", to.error);
-    const Parsed<int> draws = ParseCount(Arg(3), 1, kMostDraws);
+    const Parsed<int> draws = ParseCount(Args[3], 1, kMostDraws);
     if (!draws.error.empty())
         return Refuse("draws", draws.error);
     if (from.value > to.value)
-        return Refuse("to", "--from " + Utc(from.value) + " is after --to " + Utc(to.value));
+        return Refuse("to", "--from " + UtcIso(from.value) + " is after --to " + UtcIso(to.value));
     long long found = 0;
     if (checkOnly)
         return Answer("{}");
@@ -204,7 +200,7 @@ EXPORT(tv_find) int tv_find(int checkOnly)
             PageProgress(static_cast<double>(done), static_cast<double>(total));
         });
     return Answer("{\"found\":" + std::to_string(found) + ",\"pick\":" + PickJson(wanted.value) +
-                  ",\"from\":" + Quote(Utc(from.value)) + ",\"to\":" + Quote(Utc(to.value)) + "}");
+                  ",\"from\":" + Quote(UtcIso(from.value)) + ",\"to\":" + Quote(UtcIso(to.value)) + "}");
 }
 
 EXPORT(tv_time) int tv_time(double second)
@@ -255,7 +251,7 @@ EXPORT(tv_odds_summary) int tv_odds_summary(int model)
 
 EXPORT(tv_pick_odds) int tv_pick_odds(int model)
 {
-    const Parsed<NumberSet> wanted = ParsePick(Arg(0));
+    const Parsed<NumberSet> wanted = ParsePick(Args[0]);
     if (!wanted.error.empty())
         return Refuse("pick", wanted.error);
     Wide total = 0;
@@ -263,10 +259,7 @@ EXPORT(tv_pick_odds) int tv_pick_odds(int model)
     if (!figures)
         return Refuse("odds", "the count over all generator states is not complete");
     PickedNumbers picked{};
-    for (int v = 1, i = 0; v <= kNumberMax; ++v) {
-        if (wanted.value >> v & 1u)
-            picked[i++] = v;
-    }
+    PickOfSet(wanted.value, picked);
     return Answer(Figure((*figures)[static_cast<std::size_t>(PickIndex(picked))], total) +
                   ",\"pick\":" + PickJson(picked) + "}");
 }
