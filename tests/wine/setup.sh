@@ -42,8 +42,10 @@ if [ "${TESSAVRO_DISPLAY:-}" != desktop ] && ! xvfb_pid >/dev/null; then
         # A socket left by a dead server would look like ours being ready.
         rm -f "/tmp/.X11-unix/X$n"
         # Own session, own output: it must outlive this script and the test that
-        # started it, and must not keep CTest's output pipes open.
-        setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp \
+        # started it, and must not keep CTest's output pipes open. -noreset: by default
+        # the server resets when its last client leaves, and refuses connections while
+        # it does, so a test that starts as the one before it ends could not connect.
+        setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset \
             </dev/null >"$state/xvfb.log" 2>&1 9>&- &
         echo $! >"$state/xvfb.pid"
         # Ready once its socket is there and the display's lock names our server.
