@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "draw.h"
 #include "odds.h"
 #include "random.h"
+#include "share_out.h"
 #include "timing.h"
 
 namespace {
@@ -101,8 +101,8 @@ void Row(const char* what, const char* how, double seconds, double baseline, boo
 int main(int argc, char** argv)
 {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("%u cores\n", cores);
+    const int cores = PartsAtOnce();
+    std::printf("%d cores\n", cores);
     std::printf("%-44s %-13s %12s %10s\n", "computation", "runs", "time", "speed-up");
 
     std::vector<std::uint64_t> weights;
@@ -120,13 +120,13 @@ int main(int argc, char** argv)
     Row("  speed-up over plain", "", independent, enumeration, weights == enumerated);
 
     Clock::time_point start = Clock::now();
-    const std::vector<std::uint64_t> counts = GeneratorCounts(static_cast<int>(cores));
+    const std::vector<std::uint64_t> counts = GeneratorCounts(cores);
     Summarize(counts);
     const double generator = Seconds(start);
     Row("generator: all 2^32 start states, tallied", "one run", generator, 0, true);
     if (!quick) {
         start = Clock::now();
-        const std::vector<std::uint64_t> drawn = DrawnCounts(static_cast<int>(cores));
+        const std::vector<std::uint64_t> drawn = DrawnCounts(cores);
         Summarize(drawn);
         const double plain = Seconds(start);
         Row("  plain: DrawNumbers from every state", "one run", plain, 0, true);
