@@ -213,3 +213,8 @@ Parsed<NumberSet> ParsePick(std::string_view text)
         return Refuse<NumberSet>("a pick is five different numbers from 1 to 31, not " + std::to_string(count));
     return Accept(numbers);
 }
+
+std::string WindowRefusal(std::int64_t from, std::int64_t to)
+{
+    return from > to ? "--from " + UtcIso(from) + " is after --to " + UtcIso(to) : std::string();
+}

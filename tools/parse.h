@@ -25,6 +25,9 @@ Parsed<std::uint32_t> ParseSeed(std::string_view text);
 // A count from low to high, decimal.
 Parsed<int> ParseCount(std::string_view text, int low, int high);
 
+// The most picks a replay shows, or a search looks at for each start.
+constexpr int kMostDraws = 1000000;
+
 // Seconds since 1970-01-01T00:00:00Z, from whole seconds or from
 //   2001-09-09T10:46:40+09:00   with an offset from UTC: +09:00, +0900 or +09
 //   2001-09-09T01:46:40Z        UTC, Z or z
@@ -35,5 +38,8 @@ Parsed<std::int64_t> ParseTime(std::string_view text);
 
 // Five distinct numbers from 1 to 31, in any order, apart by spaces or commas.
 Parsed<NumberSet> ParsePick(std::string_view text);
+
+// Why a search cannot look from `from` to `to`, or empty if it can.
+std::string WindowRefusal(std::int64_t from, std::int64_t to);
 
 #endif

@@ -208,7 +208,7 @@ int main(int argc, char** argv)
 
     int draws = 1;
     if (has("--draws")) {
-        const Parsed<int> parsed = ParseCount(given["--draws"], 1, 1000000);
+        const Parsed<int> parsed = ParseCount(given["--draws"], 1, kMostDraws);
         if (!parsed.error.empty())
             return refuseValue("--draws", parsed.error);
         draws = parsed.value;
@@ -229,8 +229,8 @@ int main(int argc, char** argv)
         const Parsed<std::int64_t> to = ParseTime(given["--to"]);
         if (!to.error.empty())
             return refuseValue("--to", to.error);
-        if (from.value > to.value)
-            return Refuse("--from " + UtcIso(from.value) + " is after --to " + UtcIso(to.value));
+        if (const std::string why = WindowRefusal(from.value, to.value); !why.empty())
+            return Refuse(why);
         return Find(wanted.value, from.value, to.value, draws, has("--draws"), verbose);
     }
     if (const char* window = FirstGiven(given, {"--from", "--to"}))

@@ -28,7 +28,6 @@ __attribute__((import_module("env"), import_name("progress"))) void PageProgress
 namespace {
 
 constexpr int kArgCount = 4;
-constexpr int kMostDraws = 1000000;  // as the tool
 std::string Args[kArgCount];
 std::string Output;
 
@@ -184,11 +183,11 @@ EXPORT(tv_find) int tv_find(int checkOnly)
     const Parsed<int> draws = ParseCount(Args[3], 1, kMostDraws);
     if (!draws.error.empty())
         return Refuse("draws", draws.error);
-    if (from.value > to.value)
-        return Refuse("to", "--from " + UtcIso(from.value) + " is after --to " + UtcIso(to.value));
-    long long found = 0;
+    if (const std::string why = WindowRefusal(from.value, to.value); !why.empty())
+        return Refuse("to", why);
     if (checkOnly)
         return Answer("{}");
+    long long found = 0;
     FindStarts(
         wanted.value, from.value, to.value, draws.value,
         [&](std::int64_t second, int press) {
