@@ -114,4 +114,3 @@ async function loadPicks(bytes, hooks = {}) {
   };
 }
 
-if (typeof module !== "undefined") module.exports = { loadPicks, localOffset };

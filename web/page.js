@@ -244,12 +244,16 @@ function startWorker(onMessage) {
   return worker;
 }
 
-function find() {
-  if (!picks) return;
-  const input = {
+function findForm() {
+  return {
     pick: $("find-pick").value.trim(), from: $("find-from").value.trim(),
     to: $("find-to").value.trim(), draws: $("find-draws").value.trim() || "1",
   };
+}
+
+function find() {
+  if (!picks) return;
+  const input = findForm();
   // Refusals come from the same parsers on the page's thread, before a worker starts,
   // so that a bad input leaves the last results in place.
   const check = picks.find(input.pick, input.from, input.to, input.draws, true);
@@ -291,10 +295,8 @@ function offerCsv(rows) {
 
 $("find-form").addEventListener("submit", (event) => {
   event.preventDefault();
-  go({
-    find: $("find-pick").value.trim(), from: $("find-from").value.trim(),
-    to: $("find-to").value.trim(), draws: $("find-draws").value.trim() || "1",
-  });
+  const { pick, ...rest } = findForm();
+  go({ find: pick, ...rest });
 });
 $("find-cancel").addEventListener("click", () => {
   stopSearch();
