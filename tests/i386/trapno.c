@@ -1,5 +1,5 @@
-/* Preloaded into every process of the i386 root (its /etc/ld.so.preload): gives Wine's
- * fault handler the trap number that QEMU's user-mode emulation leaves out.
+/* Preloaded into the i386 root's 32-bit Wine, and so into every process it starts: gives
+ * Wine's fault handler the trap number that QEMU's user-mode emulation leaves out.
  *
  * QEMU delivers a guest's page fault as SIGSEGV with trap number -1 in the signal context
  * (its error code is right). Wine takes the trap number, not the signal, for the kind of
