@@ -69,11 +69,25 @@ fi
 
 # The stamp lives in the prefix so deleting the prefix redoes the setup.
 stamp=$WINEPREFIX/.tessavro-ready
+discard_prefix() {
+    # Its server first: a persistent one would make the -w waits endless, and would keep
+    # serving the prefix removed under it.
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+}
 if [ ! -e "$stamp" ]; then
     log=$state/wineboot.log
-    # A persistent server left from an earlier setup would make the -w waits endless.
-    [ ! -d "$WINEPREFIX" ] || "$WINESERVER" -k 2>/dev/null || true
+    # A prefix without the stamp is what a setup that failed or was stopped left. Wine
+    # takes a prefix that exists for made, so it would not make it again but fail in it
+    # ("could not load kernel32.dll", or a wait without end): it goes, and so does this
+    # one if this setup fails.
+    [ ! -d "$WINEPREFIX" ] || discard_prefix
+    trap discard_prefix EXIT
     "$TESSAVRO_WINE" wineboot --init >"$log" 2>&1 9>&- || die "wineboot --init failed, see $log"
+    # Wine hands the i386 root's preload on to what it starts; a loader that refused it
+    # has left that program without it.
+    ! grep -q '^ERROR: ld.so:' "$log" || die "a program refused a preload library, see $log"
     "$WINESERVER" -w
 
     # Without a window manager Wine must draw the frames itself, or closing
@@ -102,6 +116,7 @@ if [ ! -e "$stamp" ]; then
     [ -e "$fonts/marlett.ttf" ] || die "$fonts/marlett.ttf missing (package fonts-wine)"
     cp "$fonts/marlett.ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
     touch "$stamp"
+    trap - EXIT
 fi
 
 # A server that stays up makes each run fast and lets programs on a fixed clock use a
