@@ -1,8 +1,8 @@
 // Looks at the running program from outside, for the end-to-end tests: reads
 // commands on stdin, one per line, and answers each with one line on stdout.
 //
-//   find MS          wait up to MS ms for a dialog not found before, which becomes the
-//                    current one; answers "HWND PID EXE" or "none"
+//   find MS          wait up to MS ms for a dialog not found before, shown and ready for
+//                    input, which becomes the current one; answers "HWND PID EXE" or "none"
 //   use HWND         makes an earlier found dialog the current one again; answers "1"
 //   move X Y         moves the current dialog's top left corner to X, Y on the screen
 //   numbers          the five boxes' texts, separated by '|'
@@ -107,6 +107,20 @@ BOOL CALLBACK TakeNewDialog(HWND window, LPARAM)
     return FALSE;
 }
 
+// Whether the dialog's thread has finished showing it: the dialog active, the focus on one
+// of its controls, and the thread back at its messages, answering one sent to the dialog.
+// A dialog is visible from the middle of being shown on: a click taken while the showing
+// goes on, within milliseconds, was lost on Wine about one time in five.
+bool ReadyForInput(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndActive == window &&
+           info.hwndFocus && GetParent(info.hwndFocus) == window &&
+           SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, nullptr);
+}
+
+// Waits for a new dialog that is ready for input; "none" if there is none in waitMs.
 void Find(DWORD waitMs)
 {
     found.erase(std::remove_if(found.begin(), found.end(), [](HWND w) { return !IsWindow(w); }), found.end());
@@ -116,7 +130,10 @@ void Find(DWORD waitMs)
     const DWORD start = GetTickCount();
     for (;;) {
         EnumWindows(TakeNewDialog, 0);
-        if (dialog || GetTickCount() - start >= waitMs)
+        if (dialog && ReadyForInput(dialog))
+            break;
+        dialog = nullptr;
+        if (GetTickCount() - start >= waitMs)
             break;
         ServeMessages(nullptr, 5);
     }

@@ -127,7 +127,8 @@ class Program:
         self.handle = None
 
     def find(self, wait_ms=30000):
-        """Waits for the dialog; returns its Windows process's image path, or None."""
+        """Waits for a new dialog, shown and ready for input; returns its Windows process's image path,
+        or None."""
         answer = self.session.ask(f"find {int(wait_ms * SCALE)}", seconds=wait_ms / 1000 + 30)
         if answer == "none":
             return None

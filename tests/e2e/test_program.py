@@ -46,7 +46,7 @@ class ProgramTest(unittest.TestCase):
         program = self.session.launch(path, args, clock)
         self.addCleanup(program.kill)
         image = program.find()
-        self.assertIsNotNone(image, "no dialog appeared")
+        self.assertIsNotNone(image, "no dialog appeared ready for input")
         self.assertTrue(image.lower().endswith(os.path.basename(path).lower()), image)
         return program
 
