@@ -7,6 +7,8 @@ import subprocess
 import sys
 import unittest
 
+import first_difference
+
 TOOL = None
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -19,7 +21,7 @@ def run(*args, zone="UTC", **options):
     return subprocess.run([TOOL, *args], env=env, capture_output=True, text=True)
 
 
-class Replay(unittest.TestCase):
+class Replay(first_difference.TestCase):
     # Arguments that must print exactly these lines.
     CASES = [
         (["--seed", "1000000000"], ["3 8 9 11 19"]),
@@ -127,7 +129,7 @@ class Replay(unittest.TestCase):
                 self.assertIn("cannot write the output", result.stderr)
 
 
-class Find(unittest.TestCase):
+class Find(first_difference.TestCase):
     WINDOW = ["--from", "2001-09-09T00:00:00Z", "--to", "2001-09-10T00:00:00Z"]
 
     def find(self, *args, zone="UTC"):
@@ -195,7 +197,7 @@ def weight_by_orderings(pick, sizes):
     return total
 
 
-class Odds(unittest.TestCase):
+class Odds(first_difference.TestCase):
     LEAST = ["3 15 29 30 31", "6 15 29 30 31", "9 15 29 30 31", "14 15 29 30 31"]
     MOST = ["1 19 20 24 28"]
 
@@ -302,7 +304,7 @@ class Odds(unittest.TestCase):
             self.assertEqual(weights[i], weight_by_orderings(picks[i], sizes), picks[i])
 
 
-class BadInput(unittest.TestCase):
+class BadInput(first_difference.TestCase):
     # Arguments, and a word the one-line complaint must contain.
     CASES = [
         ([], "--seed"),

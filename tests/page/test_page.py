@@ -28,6 +28,9 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import first_difference  # noqa: E402
+
 PAGE = os.environ.get("TESSAVRO_PAGE", "")
 PICKS = os.environ.get("TESSAVRO_PICKS", "")
 PAGE_URL = pathlib.Path(PAGE).resolve().as_uri() if PAGE else ""
@@ -334,7 +337,7 @@ def show_address(driver, hash_):
         location.hash = arguments[0];""", hash_)
 
 
-class Zones(unittest.TestCase):
+class Zones(first_difference.TestCase):
     def check_zone(self, zone):
         driver = BROWSERS.get(zone)
         order = sorted(ZONES)  # as unittest runs the methods
@@ -367,7 +370,7 @@ for _zone in ZONES:
     setattr(Zones, "test_" + re.sub(r"\W", "_", _zone), lambda self, zone=_zone: self.check_zone(zone))
 
 
-class Refusals(unittest.TestCase):
+class Refusals(first_difference.TestCase):
     """Each form shows the tool's reason and keeps the result it showed before."""
     zone = SHARED_ZONE
 
@@ -453,7 +456,7 @@ class Refusals(unittest.TestCase):
                 self.assertEqual(after["pickRatios"], before["pickRatios"], f"{what}: the ratio shown changed")
 
 
-class Find(unittest.TestCase):
+class Find(first_difference.TestCase):
     zone = SHARED_ZONE
 
     @classmethod
@@ -557,7 +560,7 @@ def report_numbers(report):
     return figures
 
 
-class Odds(unittest.TestCase):
+class Odds(first_difference.TestCase):
     zone = HOME_ZONE
 
     @classmethod
@@ -590,7 +593,7 @@ class Odds(unittest.TestCase):
                                    msg=f"number {number}: chart {chart[number]}, report {figures[number]}")
 
 
-class Address(unittest.TestCase):
+class Address(first_difference.TestCase):
     zone = HOME_ZONE
 
     def setUp(self):
@@ -660,7 +663,7 @@ return [...document.querySelectorAll('input:not([type=hidden]), button, select, 
 """
 
 
-class Keyboard(unittest.TestCase):
+class Keyboard(first_difference.TestCase):
     zone = HOME_ZONE
 
     def setUp(self):
@@ -691,7 +694,7 @@ class Keyboard(unittest.TestCase):
         self.assertEqual(missed, [], "controls Tab never reached")
 
 
-class Requests(unittest.TestCase):
+class Requests(first_difference.TestCase):
     zone = HOME_ZONE
 
     def test_nothing_leaves_the_page(self):
@@ -734,7 +737,7 @@ class Requests(unittest.TestCase):
         self.assertTrue(before_all, "the policy's meta comes after content it should govern")
 
 
-class Language(unittest.TestCase):
+class Language(first_difference.TestCase):
     """Japanese unless the browser prefers another language; #lang switches."""
 
     def test_language_follows_browser_and_button(self):
@@ -760,7 +763,7 @@ class Language(unittest.TestCase):
                     BROWSERS.close(HOME_ZONE, browser_lang)
 
 
-class GeneratorOdds(unittest.TestCase):
+class GeneratorOdds(first_difference.TestCase):
     """The count over all 2^32 states: some seconds natively, tens of seconds on the page."""
 
     def test_generator_report_and_ratio(self):
