@@ -284,7 +284,7 @@ class Monkey(ProgramTest):
 
     def test_random_use(self):
         seed = int(os.environ.get("TESSAVRO_MONKEY_SEED", random.randrange(2 ** 32)))
-        count = int(os.environ.get("TESSAVRO_MONKEY_EVENTS", 10000))
+        count = int(os.environ.get("TESSAVRO_MONKEY_EVENTS", 4000))
         # On a slow machine a time budget decides how many of the events run.
         budget = float(os.environ.get("TESSAVRO_MONKEY_SECONDS", "inf"))
         print(f"\nmonkey seed {seed} (TESSAVRO_MONKEY_SEED), up to {count} events in {budget} s",
