@@ -247,6 +247,9 @@ class Odds(first_difference.TestCase):
         self.assertEqual(line[2], "%.2f" % (100 * (ratios["most likely"] - 1)))
         self.assertEqual(line[4], "%.2f" % (100 * (1 - ratios["least likely"])))
 
+    # Two counts of all 2^32 states take minutes under the sanitizers, which the same
+    # counting code already runs under over ranges (odds_tests): the native tree runs these.
+    @unittest.skipIf(os.environ.get("TESSAVRO_WHOLE_COUNTS") == "0", "the whole counts run in the native tree")
     def test_generator_report_and_its_progress_on_a_terminal(self):
         # stderr a terminal: a running count there, cleared at the end.
         reader, writer = pty.openpty()
