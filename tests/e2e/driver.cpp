@@ -108,16 +108,19 @@ BOOL CALLBACK TakeNewDialog(HWND window, LPARAM)
 }
 
 // Whether the dialog's thread has finished showing it: the dialog active, the focus on one
-// of its controls, and the thread back at its messages, answering one sent to the dialog.
-// A dialog is visible from the middle of being shown on: a click taken while the showing
-// goes on, within milliseconds, was lost on Wine about one time in five.
+// of its controls (if it has one that takes it), and the thread back at its messages,
+// answering one sent to the dialog. A dialog is visible from the middle of being shown on:
+// a click taken while the showing goes on, within milliseconds, was lost on Wine about one
+// time in five.
 bool ReadyForInput(HWND window)
 {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndActive == window &&
-           info.hwndFocus && GetParent(info.hwndFocus) == window &&
-           SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, nullptr);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) || info.hwndActive != window)
+        return false;
+    if (GetNextDlgTabItem(window, nullptr, FALSE) && !(info.hwndFocus && IsChild(window, info.hwndFocus)))
+        return false;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, nullptr) != 0;
 }
 
 // Waits for a new dialog that is ready for input; "none" if there is none in waitMs.
