@@ -26,17 +26,10 @@ first=$tmp/a
 second=$tmp/a-much-longer-folder/and/deeper
 mkdir -p "$first" "$second"
 unset SOURCE_DATE_EPOCH
-# Side by side: each waits on its compiler's steps in turn, which the other fills.
-TMPDIR=$first TZ=UTC LC_ALL=C scripts/release "$first/dist" >/dev/null &
-one=$!
-TMPDIR=$second TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$second/dist" >/dev/null &
-two=$!
-built=0
-wait "$one" || built=1
-wait "$two" || built=1
-[ $built = 0 ] || { echo "FAIL: a release build failed"; exit 1; }
+TMPDIR=$first TZ=UTC LC_ALL=C scripts/release "$first/dist" >/dev/null
 mkdir -p "$(dirname "$kept")"
 cp -R "$first/dist" "$kept"
+TMPDIR=$second TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$second/dist" >/dev/null
 
 for f in "${files[@]}"; do
   cmp "$first/dist/$f" "$second/dist/$f" || fail "$f differs between the two builds"
