@@ -62,9 +62,9 @@ timeout 1800 mmdebstrap --variant=minbase --architectures=amd64,i386 --include="
     { tail -n 20 "$cache/mmdebstrap.log" >&2; say "mmdebstrap failed or ran past 30 minutes, see $cache/mmdebstrap.log"; exit 1; }
 # Preloaded into Wine by tests/i386/wine, not through /etc/ld.so.preload: the root's own
 # programs are 64-bit, and their loader would refuse a 32-bit library out loud. Wine hands
-# it on to what it starts, the server too, which it starts through Debian's script for
-# choosing between a 32- and a 64-bit server, run by a 64-bit shell: there is only the
-# one, so it is started itself.
+# it on to what it starts, its server too, which it starts by the name of Debian's script
+# that chooses a 32- or 64-bit server, run by a 64-bit shell. The root has the 32-bit
+# server only, so that name is made the server itself.
 cc -m32 -O2 -Wall -Wextra -fPIC -shared -nostdlib -ffreestanding -fno-stack-protector \
     -o "$work/usr/local/lib/trapno.so" "$here/trapno.c"
 ln -sf wineserver32 "$work/usr/lib/wine/wineserver"

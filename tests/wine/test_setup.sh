@@ -9,7 +9,6 @@ set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 scratch=$(realpath -m "$1/setup-test")
-scale=${TESSAVRO_TIME_SCALE:-1}
 
 clean() {
     "$here/teardown.sh" "$scratch" 2>/dev/null || true
@@ -19,8 +18,8 @@ clean
 trap clean EXIT
 mkdir -p "$scratch/tests/wine" "$scratch/wineprefix/drive_c/windows" "$scratch/wineprefix/dosdevices"
 cp "$1/tests/wine/arch" "$scratch/tests/wine/arch"
-if ! out=$(timeout $((120 * scale)) "$here/setup.sh" "$scratch" 2>&1); then
-    echo "FAIL: the setup after a failed one failed or ran past $((120 * scale)) s: $out"
+if ! out=$(timeout 120 "$here/setup.sh" "$scratch" 2>&1); then
+    echo "FAIL: the setup after a failed one failed or ran past 120 s: $out"
     exit 1
 fi
 echo "ok: the setup after a failed one made a prefix that Wine runs in"
