@@ -5,8 +5,9 @@
 # exactly the program, the page, the readme and the licence; that neither build folder's
 # path got into the program or the page; that the page fetches nothing; that the program
 # is the shipped 32-bit one; and that the readme and the licence are what Notepad reads
-# right and say what they must. The first build is left in build/release, in place of the
-# last run's, for the page's tests.
+# right and say what they must. The second build goes where an earlier release lies, which
+# it replaces; a folder that holds anything else is refused. The first build is left in
+# build/release, in place of the last run's, for the page's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kept=build/release
@@ -26,10 +27,23 @@ first=$tmp/a
 second=$tmp/a-much-longer-folder/and/deeper
 mkdir -p "$first" "$second"
 unset SOURCE_DATE_EPOCH
+# A folder that holds anything but an earlier release is left alone (refused before
+# anything is built).
+mkdir "$tmp/busy" && touch "$tmp/busy/keep.txt"
+if scripts/release "$tmp/busy" >/dev/null 2>&1 || [ ! -e "$tmp/busy/keep.txt" ] || [ -e "$tmp/busy/tessavro.exe" ]; then
+  fail "the release wrote into a folder that holds other files"
+fi
 TMPDIR=$first TZ=UTC LC_ALL=C scripts/release "$first/dist" >/dev/null
 mkdir -p "$(dirname "$kept")"
 cp -R "$first/dist" "$kept"
-TMPDIR=$second TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$second/dist" >/dev/null
+# The second build goes into a folder that holds an earlier release, of another version
+# too, which it must replace.
+mkdir -p "$second/dist"
+for f in tessavro.exe readme.txt SHA256SUMS tessavro-0.9.0-win32.zip; do echo earlier >"$second/dist/$f"; done
+TMPDIR=$second TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$second/dist" >/dev/null ||
+  fail "the release did not write over an earlier one"
+[ "$(ls -A "$second/dist" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt SHA256SUMS readme.txt $zip tessavro-picks.html tessavro.exe " ] ||
+  fail "an earlier release was not replaced: $(ls -A "$second/dist")"
 
 for f in "${files[@]}"; do
   cmp "$first/dist/$f" "$second/dist/$f" || fail "$f differs between the two builds"
@@ -120,17 +134,6 @@ EOF
 git archive HEAD tests/test_pe.py res | tar -x -C "$tmp"
 /usr/bin/python3 "$tmp/tests/test_pe.py" "$first/dist/tessavro.exe" x86 >"$tmp/pe.log" 2>&1 ||
   { cat "$tmp/pe.log"; fail "the released program fails its byte-level checks"; }
-
-# A folder that holds anything but an earlier release is left alone.
-mkdir "$tmp/busy" && touch "$tmp/busy/keep.txt"
-if scripts/release "$tmp/busy" >/dev/null 2>&1 || [ ! -e "$tmp/busy/keep.txt" ] || [ -e "$tmp/busy/tessavro.exe" ]; then
-  fail "the release wrote into a folder that holds other files"
-fi
-# One that holds an earlier release, of another version too, gets this one in its place.
-touch "$first/dist/tessavro-0.9.0-win32.zip"
-scripts/release "$first/dist" >/dev/null 2>&1 || fail "the release did not write over an earlier one"
-[ "$(ls -A "$first/dist" | wc -l)" -eq ${#files[@]} ] && cmp -s "$first/dist/$zip" "$second/dist/$zip" ||
-  fail "an earlier release was not replaced: $(ls -A "$first/dist")"
 
 if [ $failures -ne 0 ]; then
   echo "release: $failures failed"
