@@ -170,6 +170,9 @@ TEST(ParseTime, RefusalsNameTheirReason)
         const Parsed<std::int64_t> parsed = ParseTime(c.text);
         EXPECT_NE(parsed.error.find(c.reason), std::string::npos)
             << c.text << " in " << c.zone << ": \"" << parsed.error << "\"";
+        // The offsets alone cannot tell a change of daylight saving from one of the
+        // standard time (Apia's above), so no cause is named.
+        EXPECT_EQ(parsed.error.find("daylight"), std::string::npos) << c.text << " in " << c.zone;
     }
 }
 

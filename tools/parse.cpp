@@ -108,7 +108,7 @@ Parsed<std::int64_t> ResolveLocal(std::int64_t face)
     }
     if (found == 0) {
         return Refuse<std::int64_t>("no such local time in " + LocalZoneName() +
-                                    ": the clocks skip it when they change (daylight saving time)");
+                                    ": the clocks skip it when they change");
     }
     if (found > 1) {
         return Refuse<std::int64_t>("this local time comes twice in " + LocalZoneName() +
