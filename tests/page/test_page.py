@@ -737,8 +737,40 @@ class Requests(first_difference.TestCase):
         self.assertTrue(before_all, "the policy's meta comes after content it should govern")
 
 
+HEADER_OVERLAPS_JS = """
+// The header's text that #lang's box covers, line box by line box, and a page wider than
+// its window.
+const lang = document.getElementById("lang").getBoundingClientRect();
+const over = (a) => a.width > 0 && a.left < lang.right && lang.left < a.right && a.top < lang.bottom && lang.top < a.bottom;
+const found = [];
+for (const e of document.querySelectorAll("header h1, header p, header nav")) {
+  const range = document.createRange();
+  range.selectNodeContents(e);
+  if ([...range.getClientRects()].some(over)) found.push(e.textContent.trim().slice(0, 40));
+}
+if (document.documentElement.scrollWidth > innerWidth) found.push("the page is wider than the window");
+return found;
+"""
+
+
 class Language(first_difference.TestCase):
     """Japanese unless the browser prefers another language; #lang switches."""
+
+    def test_the_language_button_covers_nothing_in_a_narrow_window(self):
+        driver = BROWSERS.get(HOME_ZONE)
+        try:
+            for width in (360, 1280):
+                driver.set_window_size(width, 900)
+                open_page(driver, address(seed="0"))
+                shown_replay(driver)
+                for page_lang in ("ja", "en"):
+                    with self.subTest(width=width, lang=page_lang):
+                        if state(driver)["lang"] != page_lang:
+                            click(driver, "lang")
+                        self.assertEqual(driver.execute_script(HEADER_OVERLAPS_JS), [],
+                                         f"what #lang covers at {width} px")
+        finally:
+            driver.set_window_size(1280, 1400)
 
     def test_language_follows_browser_and_button(self):
         expected = tool_replay("time", DEMO_TIME, 5, HOME_ZONE)
