@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <string>
 
 #include "iso_time.h"
@@ -99,7 +100,7 @@ TEST(ParseTime, AcceptedFormsGiveTheirSecond)
     for (const TimeCase& c : cases) {
         const TimeZone zone(c.zone);
         const Parsed<std::int64_t> parsed = ParseTime(c.text);
-        EXPECT_EQ(parsed.error, "") << c.text << " in " << c.zone;
+        EXPECT_TRUE(parsed.ok()) << c.text << " in " << c.zone << ": " << RefusalWords(parsed.refusal);
         EXPECT_EQ(parsed.value, c.seconds) << c.text << " in " << c.zone;
     }
 }
@@ -168,11 +169,11 @@ TEST(ParseTime, RefusalsNameTheirReason)
     for (const RefusalCase& c : cases) {
         const TimeZone zone(c.zone);
         const Parsed<std::int64_t> parsed = ParseTime(c.text);
-        EXPECT_NE(parsed.error.find(c.reason), std::string::npos)
-            << c.text << " in " << c.zone << ": \"" << parsed.error << "\"";
+        const std::string words = RefusalWords(parsed.refusal);
+        EXPECT_NE(words.find(c.reason), std::string::npos) << c.text << " in " << c.zone << ": \"" << words << "\"";
         // The offsets alone cannot tell a change of daylight saving from one of the
         // standard time (Apia's above), so no cause is named.
-        EXPECT_EQ(parsed.error.find("daylight"), std::string::npos) << c.text << " in " << c.zone;
+        EXPECT_EQ(words.find("daylight"), std::string::npos) << c.text << " in " << c.zone;
     }
 }
 
@@ -193,7 +194,7 @@ TEST(ParseTime, CalendarAgreesWithTheSystemsAndReadsBackWhatItWrites)
     }
     for (std::int64_t seconds = 0; seconds <= kLastSecond; seconds += 86399 * 3 + 7919) {
         const Parsed<std::int64_t> parsed = ParseTime(UtcIso(seconds));
-        ASSERT_EQ(parsed.value, seconds) << UtcIso(seconds) << ": " << parsed.error;
+        ASSERT_EQ(parsed.value, seconds) << UtcIso(seconds) << ": " << RefusalWords(parsed.refusal);
     }
     EXPECT_EQ(UtcIso(0), "1970-01-01T00:00:00Z");
     EXPECT_EQ(UtcIso(kLastSecond), "9999-12-31T23:59:59Z");
@@ -219,7 +220,7 @@ TEST(ParseTime, LocalFormShowsTheZonesOffset)
         EXPECT_EQ(LocalIso(c.seconds), c.local) << c.zone;
         const Parsed<std::int64_t> back = ParseTime(c.local);
         if (std::string(c.local).size() == 25)
-            EXPECT_EQ(back.value, c.seconds) << c.local << ": " << back.error;
+            EXPECT_EQ(back.value, c.seconds) << c.local << ": " << RefusalWords(back.refusal);
     }
 }
 
@@ -257,7 +258,7 @@ TEST(ParsePick, FiveDifferentNumbersInAnyOrder)
     for (const char* text : {"3 8 9 11 19", "19 11 9 8 3", "19,11,9,8,3", "3, 8, 9, 11, 19", "  3 8  9 11 19 ",
                              "03 08 09 11 19"}) {
         const Parsed<NumberSet> parsed = ParsePick(text);
-        EXPECT_EQ(parsed.error, "") << text;
+        EXPECT_TRUE(parsed.ok()) << text << ": " << RefusalWords(parsed.refusal);
         EXPECT_EQ(parsed.value, pick) << text;
     }
     EXPECT_EQ(ParsePick("1 2 3 4 5").value, Set({1, 2, 3, 4, 5}));
@@ -280,7 +281,23 @@ TEST(ParsePick, FiveDifferentNumbersInAnyOrder)
     };
     for (const auto& c : refused) {
         const Parsed<NumberSet> parsed = ParsePick(c.text);
-        EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << c.text << ": \"" << parsed.error << "\"";
+        const std::string words = RefusalWords(parsed.refusal);
+        EXPECT_NE(words.find(c.reason), std::string::npos) << c.text << ": \"" << words << "\"";
+    }
+}
+
+// Each kind has a name of its own for the page and words for the command line,
+// so that a new kind cannot reach either front end unsaid.
+TEST(Refusals, EveryKindHasANameAndWords)
+{
+    std::set<std::string> names;
+    for (int kind = 1; kind < static_cast<int>(Refused::kCount); ++kind) {
+        Refusal refusal;
+        refusal.kind = static_cast<Refused>(kind);
+        refusal.month = 2;
+        const std::string name = RefusalName(refusal.kind);
+        EXPECT_TRUE(names.insert(name).second) << "kind " << kind << " shares the name " << name;
+        EXPECT_NE(RefusalWords(refusal), "") << name << " has no words";
     }
 }
 
@@ -291,15 +308,15 @@ TEST(ParseNumbers, SeedsAndCounts)
         std::uint32_t seed;
     } seeds[] = {{"0", 0}, {"4294967295", 4294967295u}, {"0x3B9ACA00", 1000000000}, {"0Xffffffff", 4294967295u}};
     for (const auto& c : seeds) {
-        EXPECT_EQ(ParseSeed(c.text).error, "") << c.text;
+        EXPECT_TRUE(ParseSeed(c.text).ok()) << c.text;
         EXPECT_EQ(ParseSeed(c.text).value, c.seed) << c.text;
     }
     for (const char* text : {"", "4294967296", "0x100000000", "0x", "-1", "+1", "12x", "0xG", " 1", "1.0"})
-        EXPECT_NE(ParseSeed(text).error, "") << text;
+        EXPECT_EQ(ParseSeed(text).refusal.kind, Refused::kNotASeed) << text;
     EXPECT_EQ(ParseCount("1", 1, 1000000).value, 1);
     EXPECT_EQ(ParseCount("1000000", 1, 1000000).value, 1000000);
     for (const char* text : {"0", "1000001", "", "-3", "many", "18446744073709551616"})
-        EXPECT_NE(ParseCount(text, 1, 1000000).error, "") << text;
+        EXPECT_EQ(ParseCount(text, 1, 1000000).refusal.kind, Refused::kNotACount) << text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "parse.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "draw.h"
 #include "iso_time.h"
@@ -9,11 +10,19 @@
 namespace {
 
 template <typename T>
-Parsed<T> Refuse(const std::string& error)
+Parsed<T> Refuse(Refusal refusal)
 {
     Parsed<T> parsed;
-    parsed.error = error;
+    parsed.refusal = std::move(refusal);
     return parsed;
+}
+
+template <typename T>
+Parsed<T> Refuse(Refused kind)
+{
+    Refusal refusal;
+    refusal.kind = kind;
+    return Refuse<T>(refusal);
 }
 
 template <typename T>
@@ -57,8 +66,6 @@ bool ReadField(std::string_view text, std::size_t at, std::size_t width, int& va
     value = static_cast<int>(digits);
     return true;
 }
-
-const char kNotATime[] = "not a time: give seconds since 1970, or a date and time such as 2001-09-09T10:46:40+09:00";
 
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
@@ -106,16 +113,16 @@ Parsed<std::int64_t> ResolveLocal(std::int64_t face)
             offsets[found++] = offset;
         }
     }
-    if (found == 0) {
-        return Refuse<std::int64_t>("no such local time in " + LocalZoneName() +
-                                    ": the clocks skip it when they change");
-    }
+    if (found == 1)
+        return Accept<std::int64_t>(moments[0]);
+    Refusal refusal;
+    refusal.kind = found == 0 ? Refused::kSkippedLocalTime : Refused::kRepeatedLocalTime;
+    refusal.zone = LocalZoneName();
     if (found > 1) {
-        return Refuse<std::int64_t>("this local time comes twice in " + LocalZoneName() +
-                                    ", as the clocks go back: add its offset, " + OffsetIso(offsets[0]) + " or " +
-                                    OffsetIso(offsets[1]));
+        refusal.first = OffsetIso(offsets[0]);
+        refusal.second = OffsetIso(offsets[1]);
     }
-    return Accept<std::int64_t>(moments[0]);
+    return Refuse<std::int64_t>(refusal);
 }
 
 }  // namespace
@@ -125,15 +132,20 @@ Parsed<std::uint32_t> ParseSeed(std::string_view text)
     std::uint64_t seed = 0;
     const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     if (!ReadDigits(hex ? text.substr(2) : text, hex ? 16 : 10, UINT32_MAX, seed))
-        return Refuse<std::uint32_t>("not a seed: give a number from 0 to 4294967295, or 0x0 to 0xFFFFFFFF");
+        return Refuse<std::uint32_t>(Refused::kNotASeed);
     return Accept(static_cast<std::uint32_t>(seed));
 }
 
 Parsed<int> ParseCount(std::string_view text, int low, int high)
 {
     std::uint64_t count = 0;
-    if (!ReadDigits(text, 10, static_cast<std::uint64_t>(high), count) || count < static_cast<std::uint64_t>(low))
-        return Refuse<int>("not a count from " + std::to_string(low) + " to " + std::to_string(high));
+    if (!ReadDigits(text, 10, static_cast<std::uint64_t>(high), count) || count < static_cast<std::uint64_t>(low)) {
+        Refusal refusal;
+        refusal.kind = Refused::kNotACount;
+        refusal.low = low;
+        refusal.high = high;
+        return Refuse<int>(refusal);
+    }
     return Accept(static_cast<int>(count));
 }
 
@@ -142,7 +154,7 @@ Parsed<std::int64_t> ParseTime(std::string_view text)
     std::uint64_t seconds = 0;
     if (ReadDigits(text, 10, UINT64_MAX, seconds)) {
         if (seconds > static_cast<std::uint64_t>(kLastSecond))
-            return Refuse<std::int64_t>("after 9999-12-31T23:59:59Z (253402300799), the last time this tool takes");
+            return Refuse<std::int64_t>(Refused::kSecondsAfterLast);
         return Accept(static_cast<std::int64_t>(seconds));
     }
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -150,40 +162,46 @@ Parsed<std::int64_t> ParseTime(std::string_view text)
         (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' || text[16] != ':' ||
         !ReadField(text, 0, 4, year) || !ReadField(text, 5, 2, month) || !ReadField(text, 8, 2, day) ||
         !ReadField(text, 11, 2, hour) || !ReadField(text, 14, 2, minute) || !ReadField(text, 17, 2, second))
-        return Refuse<std::int64_t>(kNotATime);
+        return Refuse<std::int64_t>(Refused::kNotATime);
     const std::string_view zone = text.substr(19);
     long offset = 0;
     bool offsetValid = true;
     if (!zone.empty() && !ReadOffset(zone, offset, offsetValid))
-        return Refuse<std::int64_t>(kNotATime);
+        return Refuse<std::int64_t>(Refused::kNotATime);
 
-    if (month < 1 || month > 12)
-        return Refuse<std::int64_t>("no such date: there is no month " + std::to_string(month));
-    if (day < 1 || day > DaysInMonth(year, month)) {
-        return Refuse<std::int64_t>("no such date: " + std::string(kMonthNames[month - 1]) + " " +
-                                    std::to_string(year) + " has " + std::to_string(DaysInMonth(year, month)) + " days");
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+        Refusal refusal;
+        refusal.kind = month < 1 || month > 12 ? Refused::kNoSuchMonth : Refused::kNoSuchDay;
+        refusal.year = year;
+        refusal.month = month;
+        if (refusal.kind == Refused::kNoSuchDay)
+            refusal.days = DaysInMonth(year, month);
+        return Refuse<std::int64_t>(refusal);
     }
     if (hour <= 23 && minute <= 59 && second == 60)
-        return Refuse<std::int64_t>("a leap second (:60): the clock the program reads counts none, so no start "
-                                    "falls on one");
+        return Refuse<std::int64_t>(Refused::kLeapSecond);
     if (hour > 23 || minute > 59 || second > 59)
-        return Refuse<std::int64_t>("no such time of day: hours 00 to 23, minutes and seconds 00 to 59");
-    if (!offsetValid)
-        return Refuse<std::int64_t>(std::string(zone) + " is no offset from UTC: hours 00 to 23, minutes 00 to 59");
+        return Refuse<std::int64_t>(Refused::kNoSuchTimeOfDay);
+    if (!offsetValid) {
+        Refusal refusal;
+        refusal.kind = Refused::kNotAnOffset;
+        refusal.text = zone;
+        return Refuse<std::int64_t>(refusal);
+    }
 
     const std::int64_t face =
         DaysFromCivil(year, month, day) * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
     std::int64_t moment = face - offset;
     if (zone.empty()) {
         Parsed<std::int64_t> local = ResolveLocal(face);
-        if (!local.error.empty())
+        if (!local.ok())
             return local;
         moment = local.value;
     }
     if (moment < 0)
-        return Refuse<std::int64_t>("before 1970-01-01T00:00:00Z, where the program's clock starts");
+        return Refuse<std::int64_t>(Refused::kBeforeFirst);
     if (moment > kLastSecond)
-        return Refuse<std::int64_t>("after 9999-12-31T23:59:59Z, the last time this tool takes");
+        return Refuse<std::int64_t>(Refused::kAfterLast);
     return Accept(moment);
 }
 
@@ -201,20 +219,95 @@ Parsed<NumberSet> ParsePick(std::string_view text)
         const std::string_view word = text.substr(at, end - at);
         at = end;
         std::uint64_t number = 0;
-        if (!ReadDigits(word, 10, kNumberMax, number) || number < 1)
-            return Refuse<NumberSet>("'" + std::string(word) + "' is not a number from 1 to 31");
+        Refusal refusal;
+        if (!ReadDigits(word, 10, kNumberMax, number) || number < 1) {
+            refusal.kind = Refused::kNotANumber;
+            refusal.text = word;
+            return Refuse<NumberSet>(refusal);
+        }
         const NumberSet bit = NumberSet{1} << number;
-        if (numbers & bit)
-            return Refuse<NumberSet>(std::to_string(number) + " comes twice: a pick is five different numbers");
+        if (numbers & bit) {
+            refusal.kind = Refused::kNumberTwice;
+            refusal.number = static_cast<int>(number);
+            return Refuse<NumberSet>(refusal);
+        }
         numbers |= bit;
         ++count;
     }
-    if (count != kNumberCount)
-        return Refuse<NumberSet>("a pick is five different numbers from 1 to 31, not " + std::to_string(count));
+    if (count != kNumberCount) {
+        Refusal refusal;
+        refusal.kind = Refused::kNotFiveNumbers;
+        refusal.number = count;
+        return Refuse<NumberSet>(refusal);
+    }
     return Accept(numbers);
 }
 
-std::string WindowRefusal(std::int64_t from, std::int64_t to)
+Refusal WindowRefusal(std::int64_t from, std::int64_t to)
 {
-    return from > to ? "--from " + UtcIso(from) + " is after --to " + UtcIso(to) : std::string();
+    Refusal refusal;
+    if (from > to) {
+        refusal.kind = Refused::kFromAfterTo;
+        refusal.first = UtcIso(from);
+        refusal.second = UtcIso(to);
+    }
+    return refusal;
+}
+
+const char* RefusalName(Refused kind)
+{
+    static const char* const kNames[] = {
+        "nothing", "not-a-seed", "not-a-count", "not-a-time", "seconds-after-last", "no-such-month",
+        "no-such-day", "leap-second", "no-such-time-of-day", "not-an-offset", "skipped-local-time",
+        "repeated-local-time", "before-first", "after-last", "not-a-number", "number-twice",
+        "not-five-numbers", "from-after-to",
+    };
+    static_assert(sizeof kNames / sizeof *kNames == static_cast<std::size_t>(Refused::kCount), "a name for each kind");
+    return kNames[static_cast<int>(kind)];
+}
+
+std::string RefusalWords(const Refusal& r)
+{
+    switch (r.kind) {
+    case Refused::kNothing:
+    case Refused::kCount:
+        break;
+    case Refused::kNotASeed:
+        return "not a seed: give a number from 0 to 4294967295, or 0x0 to 0xFFFFFFFF";
+    case Refused::kNotACount:
+        return "not a count from " + std::to_string(r.low) + " to " + std::to_string(r.high);
+    case Refused::kNotATime:
+        return "not a time: give seconds since 1970, or a date and time such as 2001-09-09T10:46:40+09:00";
+    case Refused::kSecondsAfterLast:
+        return "after 9999-12-31T23:59:59Z (253402300799), the last time this tool takes";
+    case Refused::kNoSuchMonth:
+        return "no such date: there is no month " + std::to_string(r.month);
+    case Refused::kNoSuchDay:
+        return "no such date: " + std::string(kMonthNames[r.month - 1]) + " " + std::to_string(r.year) + " has " +
+               std::to_string(r.days) + " days";
+    case Refused::kLeapSecond:
+        return "a leap second (:60): the clock the program reads counts none, so no start falls on one";
+    case Refused::kNoSuchTimeOfDay:
+        return "no such time of day: hours 00 to 23, minutes and seconds 00 to 59";
+    case Refused::kNotAnOffset:
+        return r.text + " is no offset from UTC: hours 00 to 23, minutes 00 to 59";
+    case Refused::kSkippedLocalTime:
+        return "no such local time in " + r.zone + ": the clocks skip it when they change";
+    case Refused::kRepeatedLocalTime:
+        return "this local time comes twice in " + r.zone + ", as the clocks go back: add its offset, " + r.first +
+               " or " + r.second;
+    case Refused::kBeforeFirst:
+        return "before 1970-01-01T00:00:00Z, where the program's clock starts";
+    case Refused::kAfterLast:
+        return "after 9999-12-31T23:59:59Z, the last time this tool takes";
+    case Refused::kNotANumber:
+        return "'" + r.text + "' is not a number from 1 to 31";
+    case Refused::kNumberTwice:
+        return std::to_string(r.number) + " comes twice: a pick is five different numbers";
+    case Refused::kNotFiveNumbers:
+        return "a pick is five different numbers from 1 to 31, not " + std::to_string(r.number);
+    case Refused::kFromAfterTo:
+        return "--from " + r.first + " is after --to " + r.second;
+    }
+    return "";
 }

@@ -2,18 +2,63 @@
 #define TESSAVRO_TOOLS_PARSE_H
 
 // Reading the tool's arguments: seeds, counts, times and picks. Nothing here
-// prints; a refusal comes back as a reason a user can act on. Only ParseTime
-// looks outside its text, at the time zone, for a local time.
+// prints; a refusal comes back as what was refused and why, with the values a
+// front end needs to say so in its own language. Only ParseTime looks outside
+// its text, at the time zone, for a local time.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+// Why a text was refused. Each kind names the members of Refusal it fills.
+enum class Refused {
+    kNothing,
+    kNotASeed,
+    kNotACount,  // low, high
+    kNotATime,
+    kSecondsAfterLast,  // given as seconds since 1970
+    kNoSuchMonth,       // year, month
+    kNoSuchDay,         // year, month, days: how many that month has
+    kLeapSecond,
+    kNoSuchTimeOfDay,
+    kNotAnOffset,        // text: the offset
+    kSkippedLocalTime,   // zone
+    kRepeatedLocalTime,  // zone; first, second: the two offsets it may have
+    kBeforeFirst,        // before 1970, where the program's clock starts
+    kAfterLast,          // after kLastSecond
+    kNotANumber,         // text: the word
+    kNumberTwice,        // number
+    kNotFiveNumbers,     // number: how many were given
+    kFromAfterTo,        // first, second: the two times, in UTC
+    kCount               // not a kind: how many there are
+};
+
+struct Refusal {
+    Refused kind = Refused::kNothing;
+    std::string zone;  // the time zone's name, as the front end knows it
+    std::string text;  // what was given
+    std::string first;
+    std::string second;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    int year = 0;
+    int month = 0;
+    int days = 0;
+    int number = 0;
+};
+
+// The kind's name, for other front ends to key their words on: "not-a-seed".
+const char* RefusalName(Refused kind);
+
+// The command line's words for a refusal.
+std::string RefusalWords(const Refusal& refusal);
+
 // A value read from text, or why the text was refused.
 template <typename T>
 struct Parsed {
     T value{};
-    std::string error;  // empty when value holds
+    Refusal refusal;
+    bool ok() const { return refusal.kind == Refused::kNothing; }
 };
 
 // The numbers of a pick as a set: bit v for number v.
@@ -39,7 +84,7 @@ Parsed<std::int64_t> ParseTime(std::string_view text);
 // Five distinct numbers from 1 to 31, in any order, apart by spaces or commas.
 Parsed<NumberSet> ParsePick(std::string_view text);
 
-// Why a search cannot look from `from` to `to`, or empty if it can.
-std::string WindowRefusal(std::int64_t from, std::int64_t to);
+// Why a search cannot look from `from` to `to`; kNothing if it can.
+Refusal WindowRefusal(std::int64_t from, std::int64_t to);
 
 #endif

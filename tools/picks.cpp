@@ -188,8 +188,8 @@ int main(int argc, char** argv)
         return Refuse(refused);
     const auto has = [&](const char* name) { return given.count(name) != 0; };
     // Each value is read where it is used; a refusal quotes it.
-    const auto refuseValue = [&](const char* name, const std::string& why) {
-        return Refuse(std::string(name) + " '" + given[name] + "': " + why);
+    const auto refuseValue = [&](const char* name, const Refusal& why) {
+        return Refuse(std::string(name) + " '" + given[name] + "': " + RefusalWords(why));
     };
 
     if ((has("--generator") || has("--csv")) && !has("--odds"))
@@ -209,8 +209,8 @@ int main(int argc, char** argv)
     int draws = 1;
     if (has("--draws")) {
         const Parsed<int> parsed = ParseCount(given["--draws"], 1, kMostDraws);
-        if (!parsed.error.empty())
-            return refuseValue("--draws", parsed.error);
+        if (!parsed.ok())
+            return refuseValue("--draws", parsed.refusal);
         draws = parsed.value;
     }
     const bool verbose = has("--verbose");
@@ -221,16 +221,16 @@ int main(int argc, char** argv)
         if (!has("--from") || !has("--to"))
             return Refuse("--find wants --from and --to");
         const Parsed<NumberSet> wanted = ParsePick(given["--find"]);
-        if (!wanted.error.empty())
-            return refuseValue("--find", wanted.error);
+        if (!wanted.ok())
+            return refuseValue("--find", wanted.refusal);
         const Parsed<std::int64_t> from = ParseTime(given["--from"]);
-        if (!from.error.empty())
-            return refuseValue("--from", from.error);
+        if (!from.ok())
+            return refuseValue("--from", from.refusal);
         const Parsed<std::int64_t> to = ParseTime(given["--to"]);
-        if (!to.error.empty())
-            return refuseValue("--to", to.error);
-        if (const std::string why = WindowRefusal(from.value, to.value); !why.empty())
-            return Refuse(why);
+        if (!to.ok())
+            return refuseValue("--to", to.refusal);
+        if (const Refusal why = WindowRefusal(from.value, to.value); why.kind != Refused::kNothing)
+            return Refuse(RefusalWords(why));
         return Find(wanted.value, from.value, to.value, draws, has("--draws"), verbose);
     }
     if (const char* window = FirstGiven(given, {"--from", "--to"}))
@@ -243,15 +243,15 @@ int main(int argc, char** argv)
     std::uint32_t seed = 0;
     if (has("--seed")) {
         const Parsed<std::uint32_t> parsed = ParseSeed(given["--seed"]);
-        if (!parsed.error.empty())
-            return refuseValue("--seed", parsed.error);
+        if (!parsed.ok())
+            return refuseValue("--seed", parsed.refusal);
         seed = parsed.value;
         if (verbose)
             std::fprintf(stderr, "tessavro-picks: seed %u (0x%08X)\n", seed, seed);
     } else {
         const Parsed<std::int64_t> start = ParseTime(given["--time"]);
-        if (!start.error.empty())
-            return refuseValue("--time", start.error);
+        if (!start.ok())
+            return refuseValue("--time", start.refusal);
         seed = static_cast<std::uint32_t>(start.value);
         if (verbose) {
             std::fprintf(stderr, "tessavro-picks: start %s (%s), %lld seconds since 1970, seed %u (0x%08X)\n",

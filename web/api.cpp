@@ -56,9 +56,29 @@ int Answer(std::string json)
     return 0;
 }
 
-int Refuse(const char* field, const std::string& error)
+// A refusal as its kind and every value of it: the page puts it into words.
+int Refuse(const char* field, const Refusal& r)
 {
-    Output = std::string("{\"field\":") + Quote(field) + ",\"error\":" + Quote(error) + "}";
+    Output = std::string("{\"field\":") + Quote(field) + ",\"refused\":" + Quote(RefusalName(r.kind)) +
+             ",\"zone\":" + Quote(r.zone) + ",\"text\":" + Quote(r.text) + ",\"first\":" + Quote(r.first) +
+             ",\"second\":" + Quote(r.second) + ",\"low\":" + std::to_string(r.low) +
+             ",\"high\":" + std::to_string(r.high) + ",\"year\":" + std::to_string(r.year) +
+             ",\"month\":" + std::to_string(r.month) + ",\"days\":" + std::to_string(r.days) +
+             ",\"number\":" + std::to_string(r.number) + "}";
+    return 2;
+}
+
+int Refuse(const char* field, Refused kind)
+{
+    Refusal refusal;
+    refusal.kind = kind;
+    return Refuse(field, refusal);
+}
+
+// Only a page that asks before its count is complete meets this, never a player's input.
+int NotCounted()
+{
+    Output = "{\"field\":\"odds\",\"refused\":\"not-counted\"}";
     return 2;
 }
 
@@ -146,19 +166,19 @@ EXPORT(tv_replay) int tv_replay(int bySeed)
     std::string start = "\"second\":null";
     if (bySeed) {
         const Parsed<std::uint32_t> parsed = ParseSeed(Args[0]);
-        if (!parsed.error.empty())
-            return Refuse("seed", parsed.error);
+        if (!parsed.ok())
+            return Refuse("seed", parsed.refusal);
         seed = parsed.value;
     } else {
         const Parsed<std::int64_t> parsed = ParseTime(Args[0]);
-        if (!parsed.error.empty())
-            return Refuse("time", parsed.error);
+        if (!parsed.ok())
+            return Refuse("time", parsed.refusal);
         seed = static_cast<std::uint32_t>(parsed.value);
         start = "\"second\":" + std::to_string(parsed.value) + ",\"utc\":" + Quote(UtcIso(parsed.value)) +
                 ",\"local\":" + Quote(LocalIso(parsed.value));
     }
-    if (!draws.error.empty())
-        return Refuse("draws", draws.error);
+    if (!draws.ok())
+        return Refuse("draws", draws.refusal);
     std::string json = "{\"seed\":" + std::to_string(seed) + "," + start + ",\"picks\":[";
     SeedRandom(seed);
     for (int n = 0; n < draws.value; ++n) {
@@ -172,18 +192,18 @@ EXPORT(tv_replay) int tv_replay(int bySeed)
 EXPORT(tv_find) int tv_find(int checkOnly)
 {
     const Parsed<NumberSet> wanted = ParsePick(Args[0]);
-    if (!wanted.error.empty())
-        return Refuse("find", wanted.error);
+    if (!wanted.ok())
+        return Refuse("find", wanted.refusal);
     const Parsed<std::int64_t> from = ParseTime(Args[1]);
-    if (!from.error.empty())
-        return Refuse("from", from.error);
+    if (!from.ok())
+        return Refuse("from", from.refusal);
     const Parsed<std::int64_t> to = ParseTime(Args[2]);
-    if (!to.error.empty())
-        return Refuse("to", to.error);
+    if (!to.ok())
+        return Refuse("to", to.refusal);
     const Parsed<int> draws = ParseCount(Args[3], 1, kMostDraws);
-    if (!draws.error.empty())
-        return Refuse("draws", draws.error);
-    if (const std::string why = WindowRefusal(from.value, to.value); !why.empty())
+    if (!draws.ok())
+        return Refuse("draws", draws.refusal);
+    if (const Refusal why = WindowRefusal(from.value, to.value); why.kind != Refused::kNothing)
         return Refuse("to", why);
     if (checkOnly)
         return Answer("{}");
@@ -205,7 +225,7 @@ EXPORT(tv_find) int tv_find(int checkOnly)
 EXPORT(tv_time) int tv_time(double second)
 {
     if (!(second >= 0 && second <= static_cast<double>(kLastSecond)) || second != std::floor(second))
-        return Refuse("time", "not a second from 1970 to 9999");
+        return Refuse("time", Refused::kNotATime);
     const auto moment = static_cast<std::int64_t>(second);
     long offset = 0;
     LocalOffsetAt(moment, offset);
@@ -229,7 +249,7 @@ EXPORT(tv_odds_summary) int tv_odds_summary(int model)
     Wide total = 0;
     const std::vector<std::uint64_t>* figures = Figures(model, total);
     if (!figures)
-        return Refuse("odds", "the count over all generator states is not complete");
+        return NotCounted();
     const OddsSummary summary = Summarize(*figures);
     const auto side = [&](std::uint64_t figure, const std::vector<int>& picks) {
         std::string json = Figure(figure, total) + ",\"picks\":[";
@@ -251,16 +271,24 @@ EXPORT(tv_odds_summary) int tv_odds_summary(int model)
 EXPORT(tv_pick_odds) int tv_pick_odds(int model)
 {
     const Parsed<NumberSet> wanted = ParsePick(Args[0]);
-    if (!wanted.error.empty())
-        return Refuse("pick", wanted.error);
+    if (!wanted.ok())
+        return Refuse("pick", wanted.refusal);
     Wide total = 0;
     const std::vector<std::uint64_t>* figures = Figures(model, total);
     if (!figures)
-        return Refuse("odds", "the count over all generator states is not complete");
+        return NotCounted();
     PickedNumbers picked{};
     PickOfSet(wanted.value, picked);
     return Answer(Figure((*figures)[static_cast<std::size_t>(PickIndex(picked))], total) +
                   ",\"pick\":" + PickJson(picked) + "}");
+}
+
+EXPORT(tv_refusal_kinds) int tv_refusal_kinds()
+{
+    std::string names;
+    for (int kind = 1; kind < static_cast<int>(Refused::kCount); ++kind)
+        names += (kind > 1 ? "," : "") + Quote(RefusalName(static_cast<Refused>(kind)));
+    return Answer("[" + names + "]");
 }
 
 EXPORT(tv_generator_parts) int tv_generator_parts()

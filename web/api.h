@@ -4,7 +4,8 @@
 // What the page may call in its WebAssembly module: the replay, the search and
 // the odds of tessavro-picks, over plain numbers and text. The page hands text
 // in through tv_arg, and reads each call's answer, a JSON object, through
-// tv_output; a refusal is {"field": which input, "error": the tool's reason}.
+// tv_output; a refusal is {"field": which input, "refused": its kind, and every
+// value of a Refusal (parse.h)}, for the page to put into words.
 
 #include <cstdint>
 
@@ -47,6 +48,9 @@ int tv_odds_report(int model, int csv);
 int tv_odds_summary(int model);
 // The chance of the pick in arg 0: {"pick", "figure", "ratio"}. 0, or 2 if refused.
 int tv_pick_odds(int model);
+
+// Every kind of refusal by name, ["not-a-seed", ...]: a page has words for each.
+int tv_refusal_kinds();
 
 // The generator count in parts that Web Workers can run side by side: a
 // worker's module counts a part into a table it returns (kPickCount words);

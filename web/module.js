@@ -103,6 +103,7 @@ async function loadPicks(bytes, hooks = {}) {
     report: (name, csv) => printed(api.tv_odds_report, model(name), csv ? 1 : 0),
     summary: (name) => call(api.tv_odds_summary, [], model(name)),
     pickOdds: (name, pick) => call(api.tv_pick_odds, [pick], model(name)),
+    refusalKinds: () => call(api.tv_refusal_kinds, []),
     generatorParts: () => api.tv_generator_parts(),
     // In a worker: one part's counts, copied out of the module's memory.
     countPart: (part) => table(api.tv_generator_part(part)).slice(),

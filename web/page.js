@@ -24,11 +24,32 @@ const texts = {
     modelLabel: "モデル", modelIndependent: "5 つの値が独立で一様な場合", modelGenerator: "生成器の 2^32 の状態すべて",
     chartCaption: "各数字が組に入る確率の 5/31 との差（%）", oddsPickLabel: "この組の確率",
     count: "生成器の全状態を数える（数十秒）", counting: "数えています…",
-    reportIndependent: "レポート（独立で一様な場合）", reportGenerator: "レポート（生成器の全状態）",
+    reportIndependent: "tessavro-picks --odds の出力（英語、独立で一様な場合）",
+    reportGenerator: "tessavro-picks --odds --generator の出力（英語、生成器の全状態）",
     refused: "受け付けられません: ", most: "最も出やすい組", least: "最も出にくい組", ratio: "一様な場合との比",
     pickChance: (pick, a, b) => `${pick}: 一様な場合との比 ${a}（独立で一様）` + (b ? `、${b}（生成器）` : ""),
     number: "数字", excess: "5/31 との差",
     failed: "このブラウザーではページを動かせません: ",
+    refusals: {
+      "not-a-seed": () => "シードではありません。0〜4294967295 の数、または 0x0〜0xFFFFFFFF で指定してください",
+      "not-a-count": (r) => `${r.low}〜${r.high} の数で指定してください`,
+      "not-a-time": () => "時刻ではありません。1970年からの秒数、または 2001-09-09T10:46:40+09:00 のような日付と時刻で指定してください",
+      "seconds-after-last": () => "9999-12-31T23:59:59Z（253402300799）より後です。受け付けるのはこの時刻までです",
+      "no-such-month": (r) => `その日付はありません。${r.month} 月はありません`,
+      "no-such-day": (r) => `その日付はありません。${r.year} 年 ${r.month} 月は ${r.days} 日までです`,
+      "leap-second": () => "うるう秒（:60）です。プログラムが読む時計はうるう秒を数えないので、この秒に起動することはありません",
+      "no-such-time-of-day": () => "その時刻はありません。時は 00〜23、分と秒は 00〜59 です",
+      "not-an-offset": (r) => `${r.text} は UTC からの時差になりません。時は 00〜23、分は 00〜59 です`,
+      "skipped-local-time": (r) => `${r.zone} にこの時刻はありません。時計の切り替えで飛ばされる時刻です`,
+      "repeated-local-time": (r) => `${r.zone} ではこの時刻が 2 回あります（時計が戻るため）。時差 ${r.first} か ${r.second} を付けてください`,
+      "before-first": () => "1970-01-01T00:00:00Z より前です。プログラムの時計はここから始まります",
+      "after-last": () => "9999-12-31T23:59:59Z より後です。受け付けるのはこの時刻までです",
+      "not-a-number": (r) => `「${r.text}」は 1〜31 の数ではありません`,
+      "number-twice": (r) => `${r.number} が 2 回あります。組は異なる 5 つの数字です`,
+      "not-five-numbers": (r) => `組は 1〜31 の異なる 5 つの数字です（指定されたのは ${r.number} 個）`,
+      "from-after-to": (r) => `「この時刻から」の ${r.first} が「この時刻まで」の ${r.second} より後です`,
+      "not-counted": () => "生成器の全状態をまだ数えていません",
+    },
   },
   en: {
     title: "Tessavro picks", loading: "Loading…", switchTo: "日本語",
@@ -48,16 +69,39 @@ const texts = {
     modelLabel: "Model", modelIndependent: "the five values independent and uniform",
     modelGenerator: "all 2^32 generator states", chartCaption: "Each number's chance of being in the pick, against 5/31 (%)",
     oddsPickLabel: "Chance of this pick", count: "Count all generator states (tens of seconds)",
-    counting: "Counting…", reportIndependent: "Report (independent and uniform)", reportGenerator: "Report (all generator states)",
+    counting: "Counting…", reportIndependent: "What tessavro-picks --odds prints (independent and uniform)",
+    reportGenerator: "What tessavro-picks --odds --generator prints (all generator states)",
     refused: "Refused: ", most: "Most likely", least: "Least likely", ratio: "ratio to uniform",
     pickChance: (pick, a, b) => `${pick}: ratio to uniform ${a} (independent)` + (b ? `, ${b} (generator)` : ""),
     number: "number", excess: "against 5/31",
     failed: "This browser cannot run the page: ",
+    refusals: {
+      "not-a-seed": () => "not a seed: give a number from 0 to 4294967295, or 0x0 to 0xFFFFFFFF",
+      "not-a-count": (r) => `not a count from ${r.low} to ${r.high}`,
+      "not-a-time": () => "not a time: give seconds since 1970, or a date and time such as 2001-09-09T10:46:40+09:00",
+      "seconds-after-last": () => "after 9999-12-31T23:59:59Z (253402300799), the last time this tool takes",
+      "no-such-month": (r) => `no such date: there is no month ${r.month}`,
+      "no-such-day": (r) => `no such date: ${monthNames[r.month - 1]} ${r.year} has ${r.days} days`,
+      "leap-second": () => "a leap second (:60): the clock the program reads counts none, so no start falls on one",
+      "no-such-time-of-day": () => "no such time of day: hours 00 to 23, minutes and seconds 00 to 59",
+      "not-an-offset": (r) => `${r.text} is no offset from UTC: hours 00 to 23, minutes 00 to 59`,
+      "skipped-local-time": (r) => `no such local time in ${r.zone}: the clocks skip it when they change`,
+      "repeated-local-time": (r) => `this local time comes twice in ${r.zone}, as the clocks go back: add its offset, ${r.first} or ${r.second}`,
+      "before-first": () => "before 1970-01-01T00:00:00Z, where the program's clock starts",
+      "after-last": () => "after 9999-12-31T23:59:59Z, the last time this tool takes",
+      "not-a-number": (r) => `'${r.text}' is not a number from 1 to 31`,
+      "number-twice": (r) => `${r.number} comes twice: a pick is five different numbers`,
+      "not-five-numbers": (r) => `a pick is five different numbers from 1 to 31, not ${r.number}`,
+      "from-after-to": (r) => `From ${r.first} is after To ${r.second}`,
+      "not-counted": () => "the count over all generator states is not complete",
+    },
   },
 };
 let lang = (navigator.languages && navigator.languages[0]) || navigator.language || "ja";
 lang = lang.toLowerCase().startsWith("ja") ? "ja" : "en";
 const t = (key) => texts[lang][key];
+const monthNames = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
+  "October", "November", "December"];
 
 let picks = null;       // the module on the page's thread
 let picksModule = null; // compiled, for the workers
@@ -71,6 +115,7 @@ function applyLanguage() {
   $("lang").lang = lang === "ja" ? "en" : "ja";
   const status = $("find-status");
   if (status.dataset.state !== "idle") status.textContent = t(status.dataset.state);
+  for (const element of document.querySelectorAll(".error[data-refused]")) refuse(element, element.answer);
   showOdds();
 }
 
@@ -128,9 +173,19 @@ function showAddress() {
 
 // --- shared pieces -----------------------------------------------------------------
 
+// Shows why an input was refused, in the page's language, or clears the last reason.
+// The answer is kept so that the reason is worded again when the language changes.
 function refuse(element, answer) {
-  element.textContent = answer.error ? t("refused") + answer.error : "";
-  return Boolean(answer.error);
+  const refused = answer.refused || (answer.error ? "failed" : "");
+  element.dataset.refused = refused;
+  element.answer = answer;
+  element.textContent = refused ? t("refused") + refusalWords(answer) : "";
+  return Boolean(refused);
+}
+
+function refusalWords(answer) {
+  const words = texts[lang].refusals[answer.refused];
+  return words ? words(answer) : t("failed") + (answer.error || answer.refused);
 }
 
 function cell(row, text) {

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const int high = 1000000;
     const std::string_view text = Text(data, size);
     const Parsed<int> parsed = ParseCount(text, low, high);
-    if (!parsed.error.empty())
+    if (!parsed.ok())
         return 0;
     const std::string decimal = std::to_string(parsed.value);
     Require(low <= parsed.value && parsed.value <= high, "an accepted count is in its range");

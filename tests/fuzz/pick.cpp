@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 {
     const std::string_view text = Text(data, size);
     const Parsed<NumberSet> parsed = ParsePick(text);
-    if (!parsed.error.empty())
+    if (!parsed.ok())
         return 0;
     const NumberSet numbers = parsed.value;
     Require(std::bitset<32>(numbers).count() == 5, "an accepted pick has five numbers");

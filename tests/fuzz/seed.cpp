@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 {
     const std::string_view text = Text(data, size);
     const Parsed<std::uint32_t> parsed = ParseSeed(text);
-    if (!parsed.error.empty())
+    if (!parsed.ok())
         return 0;
     char decimal[16];
     char hex[16];

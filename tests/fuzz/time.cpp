@@ -40,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 {
     const std::string_view text = Text(data, size);
     const Parsed<std::int64_t> parsed = ParseTime(text);
-    if (!parsed.error.empty())
+    if (!parsed.ok())
         return 0;
     const std::int64_t second = parsed.value;
     Require(0 <= second && second <= kLastSecond, "an accepted time is from 1970 to 9999");
     const Parsed<std::int64_t> utc = ParseTime(UtcIso(second));
-    Require(utc.error.empty() && utc.value == second, "an accepted time reads back from its UTC form");
+    Require(utc.ok() && utc.value == second, "an accepted time reads back from its UTC form");
 
     if (text.find_first_not_of("0123456789") == std::string_view::npos) {
         Require(WithoutLeadingZeros(text) == std::to_string(second), "whole seconds are the number the text writes");

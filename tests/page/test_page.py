@@ -75,8 +75,9 @@ def tool_replay(kind, start, draws, zone):
 
 
 def tool_reason(stderr):
-    """The reason of a refusal: the line without the tool's name, the option and its value."""
-    match = re.fullmatch(r"tessavro-picks: (?:--[a-z]+ '[^']*': |--[a-z]+ )?(.*) \(try --help\)\n", stderr)
+    """The reason of a refusal: the line without the tool's name, and the option and its
+    value where it quotes them."""
+    match = re.fullmatch(r"tessavro-picks: (?:--[a-z]+ '[^']*': )?(.*) \(try --help\)\n", stderr)
     if not match:
         raise AssertionError(f"not a refusal: {stderr!r}")
     return match.group(1)
@@ -225,6 +226,9 @@ return {
   replay: {seed: text("replay-seed"), utc: text("replay-utc"), local: text("replay-local"),
            picks: rows("#replay-picks [data-pick]", "data-press", "data-pick")},
   replayError: text("replay-error"),
+  // The refusal shown, by kind, as the English page words it: the tool's words.
+  replayRefusal: (({dataset, answer}) => dataset.refused ? [dataset.refused, texts.en.refusals[dataset.refused](answer)] : null)(
+    document.getElementById("replay-error")),
   find: {count: (document.getElementById("find-count") || {dataset: {}}).dataset.count,
          rows: rows("#find-results [data-line]", "data-line", "data-press")},
   findState: (document.getElementById("find-status") || {dataset: {}}).dataset.state,
@@ -354,9 +358,8 @@ class Zones(first_difference.TestCase):
                     show_address(driver, address(**{kind: start, "draws": "3"}))
                     shown = shown_replay(driver)
                     if "reason" in expected:
-                        texts = reason_texts(expected["reason"], zone)
-                        self.assertTrue(any(text in shown["replayError"] for text in texts),
-                                        f"the alert shows {shown['replayError']!r}, the tool {expected['reason']!r}")
+                        self.assertIn(shown["replayRefusal"][1], reason_texts(expected["reason"], zone),
+                                      f"the alert shows {shown['replayError']!r}, the tool {expected['reason']!r}")
                         self.assertEqual(shown["replay"]["picks"], [], "picks shown for a refused start")
                     else:
                         self.assertEqual(shown["replayError"], "", "a refusal shown")
@@ -370,90 +373,123 @@ for _zone in ZONES:
     setattr(Zones, "test_" + re.sub(r"\W", "_", _zone), lambda self, zone=_zone: self.check_zone(zone))
 
 
+# One input for each kind of refusal, by the form that meets it: (kind, form, inputs). The
+# tool's words for the same input are the English page's; the Japanese page words each
+# kind itself, with the same values.
+REFUSALS = [
+    ("not-a-seed", "replay", {"by": "seed", "start": "4294967296"}),
+    ("not-a-seed", "replay", {"by": "seed", "start": "0x1G"}),
+    ("not-a-count", "replay", {"by": "seed", "start": "5", "draws": "0"}),
+    ("not-a-time", "replay", {"start": "2001-09-09"}),
+    ("seconds-after-last", "replay", {"start": "253402300800"}),
+    ("no-such-month", "replay", {"start": "2001-13-01T00:00:00Z"}),
+    ("no-such-day", "replay", {"start": "2001-02-29T00:00:00Z"}),
+    ("leap-second", "replay", {"start": "2016-12-31T23:59:60Z"}),
+    ("no-such-time-of-day", "replay", {"start": "2001-01-01T24:00:00Z"}),
+    ("not-an-offset", "replay", {"start": "2001-01-01T00:00:00+24:00"}),
+    ("skipped-local-time", "replay", {"start": "2021-03-28T02:30:00"}),
+    ("repeated-local-time", "replay", {"start": "2021-10-31T02:30:00"}),
+    ("before-first", "replay", {"start": "1969-12-31T23:59:59Z"}),
+    ("after-last", "replay", {"start": "9999-12-31T23:59:59-01:00"}),
+    ("not-a-number", "find", {"pick": "3 8 9 11 32"}),
+    ("number-twice", "find", {"pick": "3 8 8 11 19"}),
+    ("not-five-numbers", "find", {"pick": "3 8 9 11"}),
+    ("from-after-to", "find", {"from": DAY[1], "to": DAY[0]}),
+    ("skipped-local-time", "find", {"from": "2021-03-28T02:00:00", "to": "2021-03-29T00:00:00"}),
+    ("not-a-count", "find", {"draws": "0"}),
+    ("not-a-number", "odds", {"pick": "1 2 3 4 x"}),
+    ("not-five-numbers", "odds", {"pick": "1 2 3 4"}),
+    ("number-twice", "odds", {"pick": "1 2 2 3 4"}),
+]
+FORMS = {  # the form's fields, their defaults, the button, and the state it shows
+    "replay": ({"by": "time", "start": "", "draws": "3"}, "replay-go", "replay"),
+    "find": ({"pick": "3 8 9 11 19", "from": DAY[0], "to": DAY[1], "draws": "1"}, "find-go", "find"),
+    "odds": ({"pick": ""}, "odds-pick-go", "pickRatios"),
+}
+REFUSED_JS = """
+const e = document.getElementById(arguments[0]);
+return e && e.dataset.refused ? [e.dataset.refused, e.textContent] : null;
+"""
+
+
+def tool_args(form, fields):
+    if form == "replay":
+        return [f"--{fields['by']}", fields["start"], "--draws", fields["draws"]]
+    if form == "find":
+        return ["--find", fields["pick"], "--from", fields["from"], "--to", fields["to"], "--draws", fields["draws"]]
+    return ["--find", fields["pick"], "--from", "0", "--to", "0"]
+
+
+def submit(driver, form, fields):
+    if form == "replay":
+        click(driver, f"replay-by-{fields['by']}")
+    for name, value in fields.items():
+        if name != "by":
+            fill(driver, f"{form}-{name}" if form != "odds" else "odds-pick", value)
+    click(driver, FORMS[form][1])
+
+
+def latin_words(text):
+    """Words of three Latin letters or more, but for UTC and hex numbers."""
+    return [w for w in re.findall(r"[A-Za-z]{3,}", re.sub(r"0x[0-9A-Fa-f]+", "", text)) if w != "UTC"]
+
+
 class Refusals(first_difference.TestCase):
-    """Each form shows the tool's reason and keeps the result it showed before."""
+    """Every kind of refusal, shown in Japanese and in English; the result shown before stays."""
     zone = SHARED_ZONE
 
-    def setUp(self):
-        self.driver = BROWSERS.get(self.zone)
-
-    def assert_refused(self, error_key, reason, what):
-        texts = reason_texts(reason, self.zone)
-        try:
-            return wait_state(self.driver, lambda s: any(t in s[error_key] for t in texts), reason, 5)
-        except AssertionError:
-            self.fail(f"{what}: the alert shows {state(self.driver)[error_key]!r}, not the tool's {reason!r}")
-
-    def test_replay(self):
-        cases = [
-            ("a local time the clocks skip", "time", "2021-03-28T02:30:00", "3"),
-            ("a local time shown twice", "time", "2021-10-31T02:30:00", "3"),
-            ("a leap second", "time", "2016-12-31T23:59:60Z", "3"),
-            ("before 1970", "time", "1969-12-31T23:59:59Z", "3"),
-            ("not a time", "time", "2001-09-09", "3"),
-            ("a seed past 2^32", "seed", "4294967296", "3"),
-            ("a seed with a bad digit", "seed", "0x1G", "3"),
-            ("no picks", "seed", "5", "0"),
-        ]
-        driver = self.driver
+    def test_every_kind_in_both_languages(self):
+        driver = BROWSERS.get(self.zone)
         open_page(driver, address(seed="12345", draws="2"))
         before = shown_replay(driver)
-        self.assertEqual(before["replayError"], "")
-        for what, kind, start, draws in cases:
-            with self.subTest(what):
-                reason = tool_refusal(f"--{kind}", start, "--draws", draws, zone=self.zone)
-                click(driver, f"replay-by-{kind}")
-                fill(driver, "replay-start", start)
-                fill(driver, "replay-draws", draws)
-                click(driver, "replay-go")
-                after = self.assert_refused("replayError", reason, what)
-                self.assertEqual(after["replay"], before["replay"], f"{what}: the result shown before changed")
-        with self.subTest("accepted again"):
-            click(driver, "replay-by-seed")
-            fill(driver, "replay-start", "7")
-            fill(driver, "replay-draws", "2")
-            click(driver, "replay-go")
-            expected = tool_replay("seed", "7", 2, self.zone)
-            self.assertEqual(settle(lambda: state(driver)["replay"], expected), expected)
-            self.assertEqual(state(driver)["replayError"], "", "the alert keeps a refusal after a start it takes")
-
-    def test_find(self):
-        cases = [
-            ("a number past 31", "3 8 9 11 32", *DAY, "1"),
-            ("a number twice", "3 8 8 11 19", *DAY, "1"),
-            ("four numbers", "3 8 9 11", *DAY, "1"),
-            ("from after to", "3 8 9 11 19", DAY[1], DAY[0], "1"),
-            ("a from the clocks skip", "3 8 9 11 19", "2021-03-28T02:00:00", "2021-03-29T00:00:00", "1"),
-            ("no picks", "3 8 9 11 19", *DAY, "0"),
-        ]
-        driver = self.driver
-        open_page(driver)
-        loaded(driver)
         search(driver, "3 8 9 11 19", *DAY, 1)
         before = wait_search(driver)
-        self.assertTrue(before["find"]["rows"], "the search found nothing to keep")
-        for what, pick, start, end, draws in cases:
-            with self.subTest(what):
-                reason = tool_refusal("--find", pick, "--from", start, "--to", end, "--draws", draws, zone=self.zone)
-                search(driver, pick, start, end, draws)
-                after = self.assert_refused("findError", reason, what)
-                self.assertEqual(after["find"], before["find"], f"{what}: the results shown before changed")
-
-    def test_odds_pick(self):
-        driver = self.driver
-        open_page(driver)
-        loaded(driver)
         fill(driver, "odds-pick", "3 8 9 11 19")
         click(driver, "odds-pick-go")
         before = wait_state(driver, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
-        for what, pick in [("a number past 31", "1 2 3 4 32"), ("four numbers", "1 2 3 4"),
-                           ("a number twice", "1 2 2 3 4"), ("not a number", "1 2 3 4 x")]:
-            with self.subTest(what):
-                reason = tool_refusal("--find", pick, "--from", "0", "--to", "0", zone=self.zone)
-                fill(driver, "odds-pick", pick)
-                click(driver, "odds-pick-go")
-                after = self.assert_refused("oddsError", reason, what)
-                self.assertEqual(after["pickRatios"], before["pickRatios"], f"{what}: the ratio shown changed")
+        self.assertTrue(before["replay"]["picks"] and before["find"]["rows"], "results to keep")
+        kinds = driver.execute_script("return picks.refusalKinds()")
+        self.assertIn("skipped-local-time", kinds, "the module's kinds of refusal")
+        self.assertEqual(sorted(set(kinds) - {kind for kind, _, _ in REFUSALS}), [], "kinds no case meets")
+        zone_name = driver.execute_script("return document.getElementById('zone').textContent")
+        for kind, form, given in REFUSALS:
+            defaults, _, kept = FORMS[form]
+            fields = {**defaults, **given}
+            with self.subTest(kind, form=form, fields=fields):
+                reason = tool_refusal(*tool_args(form, fields), zone=self.zone).replace(f"TZ={self.zone}", zone_name)
+                error_id = f"{form}-error"
+                driver.execute_script("document.getElementById(arguments[0]).dataset.refused = ''", error_id)
+                submit(driver, form, fields)
+                shown = {}
+                for page_lang in ("ja", "en"):
+                    if page_lang == "en":
+                        click(driver, "lang")
+                    shown[page_lang] = wait(lambda: driver.execute_script(REFUSED_JS, error_id), f"{kind} shown", 5)
+                click(driver, "lang")
+                self.assertEqual(shown["ja"][0], kind, "the kind the page was given")
+                english = reason.replace("--from ", "From ").replace("--to ", "To ")
+                self.assertEqual(shown["en"][1], "Refused: " + english, "the English words are the tool's")
+                ja = shown["ja"][1]
+                self.assertTrue(ja.startswith("受け付けられません: "), ja)
+                words = ja.replace(zone_name, "")
+                self.assertEqual(latin_words(words), [], f"English in the Japanese words: {ja}")
+                self.assertRegex(words, r"[\u3040-\u30ff\u4e00-\u9fff]{4}", f"no Japanese sentence: {ja}")
+                for value in re.findall(r"[0-9][0-9:+-]*", english):
+                    self.assertIn(value, ja, f"the value {value} of {english!r}")
+                self.assertEqual(state(driver)[kept], before[kept], "the result shown before changed")
+
+    def test_the_reason_is_reworded_when_the_language_changes_and_cleared_when_taken(self):
+        driver = BROWSERS.get(self.zone)
+        open_page(driver, address(time="2021-03-28T02:30:00"))
+        ja = wait(lambda: driver.execute_script(REFUSED_JS, "replay-error"), "the refusal", LOAD_SECONDS)[1]
+        click(driver, "lang")
+        self.assertNotEqual(driver.execute_script(REFUSED_JS, "replay-error")[1], ja, "the words after #lang")
+        click(driver, "lang")
+        self.assertEqual(driver.execute_script(REFUSED_JS, "replay-error")[1], ja, "the words after #lang twice")
+        submit(driver, "replay", {"by": "seed", "start": "7", "draws": "2"})
+        expected = tool_replay("seed", "7", 2, self.zone)
+        self.assertEqual(settle(lambda: state(driver)["replay"], expected), expected)
+        self.assertEqual(state(driver)["replayError"], "", "the alert keeps a refusal after a start it takes")
 
 
 class Find(first_difference.TestCase):
