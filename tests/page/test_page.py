@@ -1,10 +1,15 @@
-"""Drives the players' page (tessavro-picks.html) in headless Chromium and checks what
-it shows against the native tessavro-picks, run in the same time zone as the browser.
+"""Drives the players' page (tessavro-picks.html) in a browser and checks what it shows
+against the native tessavro-picks, run in the same time zone as the browser.
 
-    TESSAVRO_PAGE=.../tessavro-picks.html TESSAVRO_PICKS=.../tessavro-picks test_page.py [Class ...]
+    TESSAVRO_PAGE=.../tessavro-picks.html TESSAVRO_PICKS=.../tessavro-picks \
+    TESSAVRO_ENGINE=chromium|firefox|webkitgtk test_page.py [Class ...]
 
-One browser per time zone and language, kept while the tests that share it run.
+The same tests run in each engine: headless Chromium by chromedriver, headless Firefox
+over WebDriver BiDi (bidi.py), WebKitGTK's MiniBrowser by WebKitWebDriver on the X
+display in DISPLAY, with its locales from TESSAVRO_LOCPATH. One browser per time zone
+and language, kept while the tests that share it run.
 TESSAVRO_SCREENSHOTS names a folder for a Japanese and an English screenshot.
+TESSAVRO_AXE names axe.min.js, for the access audits.
 TESSAVRO_COUNTS names a file to receive "passed failed" for tests/page/run.sh."""
 import csv
 import io
@@ -27,13 +32,18 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import first_difference  # noqa: E402
+import bidi  # noqa: E402
 
 PAGE = os.environ.get("TESSAVRO_PAGE", "")
 PICKS = os.environ.get("TESSAVRO_PICKS", "")
 PAGE_URL = pathlib.Path(PAGE).resolve().as_uri() if PAGE else ""
+ENGINE = os.environ.get("TESSAVRO_ENGINE", "chromium")
+ENGINES = ("chromium", "firefox", "webkitgtk")
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 LOAD_SECONDS = 20  # the machine is shared: a page load has taken seconds under load
 CHROME_FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -110,9 +120,89 @@ def csv_ratios(*args):
 
 # --- browsers ----------------------------------------------------------------------------
 
+def start_chromium(zone, lang):
+    profile = tempfile.mkdtemp(prefix="tessavro-chrome-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    # --accept-lang sets navigator.languages; --lang does not, headless.
+    for flag in CHROME_FLAGS + [f"--user-data-dir={profile}", f"--lang={lang}", f"--accept-lang={lang}"]:
+        options.add_argument(flag)
+    options.add_experimental_option("prefs", {"intl.accept_languages": lang})
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    service = Service("/usr/bin/chromedriver", env=dict(os.environ, TZ=zone))
+    try:
+        driver = webdriver.Chrome(service=service, options=options)
+    except Exception:
+        shutil.rmtree(profile, ignore_errors=True)
+        raise
+    driver.profile = profile
+    return driver
+
+
+def start_webkitgtk(zone, lang):
+    """MiniBrowser takes its language from the locale, which must exist: the tests make
+    their own in TESSAVRO_LOCPATH."""
+    locale = "ja_JP.UTF-8" if lang.startswith("ja") else "en_US.UTF-8"
+    # In a Japanese locale GTK would type through an X input method, and with none on
+    # the display the driver's Shift is lost (T as t, : as ;): its own input method keeps it.
+    env = dict(os.environ, TZ=zone, LANG=locale, LC_ALL=locale, LOCPATH=os.environ.get("TESSAVRO_LOCPATH", ""),
+               GTK_IM_MODULE="gtk-im-context-simple")
+    service = WebKitService("/usr/bin/WebKitWebDriver", env=env)
+    service.start()
+    options = webdriver.WebKitGTKOptions()
+    options.binary_location = MINIBROWSER
+    options.add_argument("--automation")
+    try:
+        driver = webdriver.Remote(command_executor=service.service_url, options=options)
+    except Exception:
+        service.stop()
+        raise
+    driver.service = service
+    driver.set_window_size(1280, 1400)
+    return driver
+
+
+def quit_browser(driver):
+    """Ends the browser and what drove it, whatever state it is in."""
+    try:
+        driver.quit()
+    finally:
+        if ENGINE == "webkitgtk":
+            driver.service.stop()
+        if getattr(driver, "profile", None):
+            shutil.rmtree(driver.profile, ignore_errors=True)
+
+
+def browser_pid(driver):
+    """The process whose descendants are the browser's."""
+    return driver.pid if ENGINE == "firefox" else driver.service.process.pid
+
+
+def set_viewport(driver, width, height, scale=1):
+    """A window width × height CSS pixels in size; at scale 2, as a window twice as wide
+    zoomed to 200 %."""
+    if ENGINE == "firefox":
+        driver.set_viewport(width, height, scale)
+    elif ENGINE == "chromium" and scale != 1:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
+    else:
+        if ENGINE == "chromium":
+            driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        driver.set_window_size(width, height)
+
+
+def press_keys(driver, keys):
+    """Keys pressed with the focus where it is."""
+    if ENGINE == "firefox":
+        driver.send_keys_to_page(keys)
+    else:
+        ActionChains(driver).send_keys(keys).perform()
+
+
 class Browsers:
-    """Headless Chromium, one per (time zone, language), started on first use or ahead
-    of it, while other tests run, since a start takes seconds."""
+    """One browser of ENGINE per (time zone, language), started on first use or ahead of
+    it, while other tests run, since a start takes seconds."""
 
     def __init__(self):
         self.open = {}
@@ -131,35 +221,27 @@ class Browsers:
         if key not in self.open:
             self.start(zone, lang)
         if self.open[key] is None:
-            raise AssertionError(f"Chromium did not start in {zone}, {lang}")
-        return self.open[key][0]
+            raise AssertionError(f"{ENGINE} did not start in {zone}, {lang}")
+        return self.open[key]
 
     def start(self, zone, lang):
         key = (zone, lang)
         self.open[key] = None  # stays so if the start fails
-        profile = tempfile.mkdtemp(prefix="tessavro-chrome-")
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for flag in CHROME_FLAGS + [f"--user-data-dir={profile}", f"--lang={lang}"]:
-            options.add_argument(flag)
-        options.add_experimental_option("prefs", {"intl.accept_languages": lang})
-        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-        service = Service("/usr/bin/chromedriver", env=dict(os.environ, TZ=zone))
-        try:
-            driver = webdriver.Chrome(service=service, options=options)
-        except Exception:
-            shutil.rmtree(profile, ignore_errors=True)
-            raise
+        if ENGINE == "firefox":
+            driver = bidi.Firefox(zone, lang)
+        elif ENGINE == "webkitgtk":
+            driver = start_webkitgtk(zone, lang)
+        else:
+            driver = start_chromium(zone, lang)
         driver.set_script_timeout(10)
-        self.open[key] = (driver, profile)
+        self.open[key] = driver
 
     def close(self, zone, lang="ja"):
         if (zone, lang) in self.starting:
             self.starting.pop((zone, lang)).join()
-        driver, profile = self.open.pop((zone, lang), None) or (None, None)
+        driver = self.open.pop((zone, lang), None)
         if driver:
-            driver.quit()
-            shutil.rmtree(profile, ignore_errors=True)
+            quit_browser(driver)
 
     def close_all(self):
         for zone, lang in list(self.starting) + list(self.open):
@@ -203,7 +285,8 @@ def read_address(hash_):
 def fill(driver, id_, text):
     element = driver.find_element(By.ID, id_)
     element.clear()
-    element.send_keys(text)
+    if text:
+        element.send_keys(text)
 
 
 def click(driver, id_):
@@ -318,8 +401,8 @@ ZONES = {
         ("time", "2021-04-04T01:45:00+11:00"), ("time", "2021-04-04T01:45:00+10:30"),
         ("time", "1985-03-03T01:30:00"), ("time", "1985-03-03T02:30:00")],
 }
-# Chromium names these two by their older ICU names.
-BROWSER_NAMES = {"Asia/Kolkata": "Asia/Calcutta", "Asia/Kathmandu": "Asia/Katmandu"}
+# Some engines name these two by their older names.
+OLD_NAMES = {"Asia/Kolkata": "Asia/Calcutta", "Asia/Kathmandu": "Asia/Katmandu"}
 SHARED_ZONE = "Europe/Berlin"  # also for the refusals and the search
 HOME_ZONE = "Asia/Tokyo"       # for the rest
 
@@ -327,7 +410,7 @@ HOME_ZONE = "Asia/Tokyo"       # for the rest
 def reason_texts(reason, zone):
     """The tool names the zone as TZ gives it ("TZ=Europe/Berlin"), the page as the
     browser does ("Europe/Berlin"): either reads right."""
-    return {reason, reason.replace(f"TZ={zone}", BROWSER_NAMES.get(zone, zone))}
+    return {reason.replace(f"TZ={zone}", name) for name in (zone, OLD_NAMES.get(zone, zone))}
 
 
 def show_address(driver, hash_):
@@ -350,7 +433,7 @@ class Zones(first_difference.TestCase):
             open_page(driver, address(seed="0", draws="1"))
             seen = shown_replay(driver)
             name = driver.execute_script("return Intl.DateTimeFormat().resolvedOptions().timeZone")
-            self.assertEqual(name, BROWSER_NAMES.get(zone, zone), "the browser was not started in the zone")
+            self.assertIn(name, (zone, OLD_NAMES.get(zone)), "the browser was not started in the zone")
             self.assertEqual(seen["zone"], name, "#zone")
             for kind, start in ZONES[zone]:
                 with self.subTest(zone=zone, kind=kind, start=start):
@@ -708,6 +791,8 @@ class Keyboard(first_difference.TestCase):
         shown_replay(self.driver)
 
     def test_every_control_has_a_name(self):
+        if ENGINE == "firefox":
+            self.skipTest("WebDriver BiDi gives no accessible names; the access audit checks them in Firefox")
         controls = self.driver.execute_script(CONTROLS_JS)
         self.assertGreater(len(controls), 31 + 10, "the controls found")
         for control in controls:
@@ -721,7 +806,7 @@ class Keyboard(first_difference.TestCase):
         driver.execute_script("""window.tessavroFocused = [];
             document.addEventListener('focusin', (e) => window.tessavroFocused.push(e.target));
             document.activeElement && document.activeElement.blur();""")
-        ActionChains(driver).send_keys(Keys.TAB * (len(controls) + 5)).perform()
+        press_keys(driver, Keys.TAB * (len(controls) + 5))
         # Tab stops once in a group of radio buttons, at the one checked; arrows move in it.
         missed = driver.execute_script(CONTROLS_JS.replace("return ", "const all = ", 1) + """
             const reached = (e) => window.tessavroFocused.some((f) => f === e ||
@@ -730,12 +815,44 @@ class Keyboard(first_difference.TestCase):
         self.assertEqual(missed, [], "controls Tab never reached")
 
 
+def requests_made(driver):
+    """The addresses the page asked for since the last call, or None where the engine
+    cannot list them."""
+    if ENGINE == "firefox":
+        return driver.requests()
+    if ENGINE != "chromium":
+        return None
+    urls = []
+    for entry in driver.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] in ("Network.requestWillBeSent", "Network.webSocketCreated"):
+            urls.append(message["params"].get("request", message["params"]).get("url"))
+    return urls
+
+
+LOADS_FROM_ELSEWHERE_JS = """
+// An image, a fetch and a worker script from another machine: the policy refuses each,
+// and says so in an event.
+window.tessavroRefused = [];
+document.addEventListener("securitypolicyviolation", (e) => tessavroRefused.push([e.effectiveDirective, e.blockedURI]));
+const elsewhere = "http://192.0.2.1/";
+const image = new Image();
+image.src = elsewhere + "image.png";
+document.body.append(image);
+fetch(elsewhere + "data").catch(() => {});
+try {
+  new Worker("data:text/javascript,postMessage(1)");
+} catch {}
+"""
+
+
 class Requests(first_difference.TestCase):
     zone = HOME_ZONE
 
     def test_nothing_leaves_the_page(self):
         driver = BROWSERS.get(self.zone)
-        driver.get_log("performance")  # what came before
+        if requests_made(driver) is None:  # and it forgets what came before
+            self.skipTest(f"{ENGINE}'s driver lists no requests: the policy's refusals are checked instead")
         open_page(driver, address(time=DEMO_TIME, draws="3"))
         shown_replay(driver)
         search(driver, "3 8 9 11 19", *DAY, 1)
@@ -744,16 +861,28 @@ class Requests(first_difference.TestCase):
         click(driver, "odds-pick-go")
         click(driver, "lang")
         click(driver, "lang")
-        urls = []
-        for entry in driver.get_log("performance"):
-            message = json.loads(entry["message"])["message"]
-            if message["method"] in ("Network.requestWillBeSent", "Network.webSocketCreated"):
-                urls.append(message["params"].get("request", message["params"]).get("url"))
+        urls = requests_made(driver)
         page = PAGE_URL.split("#")[0]
-        self.assertIn(page, [url.split("#")[0] for url in urls], "the log does not show the page's own load")
         others = [url for url in urls
                   if url.split("#")[0] != page and not url.startswith(("data:", "blob:", "about:blank"))]
         self.assertEqual(others, [], "requests that left the page")
+        # An empty list proves something only if the listing sees a load, here from a
+        # page with no policy.
+        driver.get("about:blank")
+        driver.execute_script("document.body.append(Object.assign(new Image(), {src: 'http://192.0.2.1/seen.png'}))")
+        seen = []
+        wait(lambda: seen.extend(requests_made(driver)) or "http://192.0.2.1/seen.png" in seen,
+             "the listing to see a load", 5)
+
+    def test_loads_from_elsewhere_are_refused(self):
+        driver = BROWSERS.get(self.zone)
+        open_page(driver)
+        loaded(driver)
+        driver.execute_script(LOADS_FROM_ELSEWHERE_JS)
+        refused = wait(lambda: driver.execute_script(
+            "return window.tessavroRefused.length >= 3 && window.tessavroRefused"), "three refusals by the policy", 5)
+        self.assertEqual(sorted(directive for directive, _ in refused), ["connect-src", "img-src", "worker-src"],
+                         f"what the policy refused: {refused}")
 
     def test_content_security_policy(self):
         driver = BROWSERS.get(self.zone)
@@ -796,17 +925,20 @@ class Language(first_difference.TestCase):
         driver = BROWSERS.get(HOME_ZONE)
         try:
             for width in (360, 1280):
-                driver.set_window_size(width, 900)
+                set_viewport(driver, width, 900)
                 open_page(driver, address(seed="0"))
                 shown_replay(driver)
+                reached = driver.execute_script("return innerWidth")
                 for page_lang in ("ja", "en"):
                     with self.subTest(width=width, lang=page_lang):
+                        if reached > width:
+                            self.skipTest(f"{ENGINE}'s window is no narrower than {reached} px")
                         if state(driver)["lang"] != page_lang:
                             click(driver, "lang")
                         self.assertEqual(driver.execute_script(HEADER_OVERLAPS_JS), [],
                                          f"what #lang covers at {width} px")
         finally:
-            driver.set_window_size(1280, 1400)
+            set_viewport(driver, 1280, 1400)
 
     def test_language_follows_browser_and_button(self):
         expected = tool_replay("time", DEMO_TIME, 5, HOME_ZONE)
@@ -816,12 +948,14 @@ class Language(first_difference.TestCase):
                 driver = BROWSERS.get(HOME_ZONE, browser_lang)
                 open_page(driver, address(time=DEMO_TIME, draws="5"))
                 shown = shown_replay(driver)
-                self.assertEqual(driver.execute_script("return navigator.languages[0]"), browser_lang,
-                                 "the browser was not started in the language")
+                first = driver.execute_script("return navigator.languages[0]")
+                self.assertEqual(first.split("-")[0], browser_lang.split("-")[0],
+                                 f"the browser was not started in the language: {first}")
                 self.assertEqual(shown["lang"], page_lang, "html[lang]")
                 self.assertEqual(shown["replay"], expected)
                 if folder:
                     os.makedirs(folder, exist_ok=True)
+                    driver.execute_script("window.scrollTo(0, 0)")  # the page's top: its title, zone and #lang
                     driver.save_screenshot(os.path.join(folder, f"tessavro-picks-{page_lang}.png"))
                 for now in (other, page_lang):
                     click(driver, "lang")

@@ -1,0 +1,388 @@
+"""Headless Firefox driven over WebDriver BiDi, with the part of Selenium's WebDriver API
+that the page tests use, so that they run in Firefox as they do in Chromium.
+
+    browser = Firefox("Asia/Tokyo", "ja")
+    browser.get(url)
+    browser.find_element(By.ID, "replay-go").click()
+    browser.quit()
+
+Every command waits a bounded time and raises TimeoutError naming it."""
+import atexit
+import base64
+import json
+import math
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+import websocket
+from selenium.common.exceptions import (ElementNotInteractableException, InvalidElementStateException,
+                                        JavascriptException, NoSuchElementException,
+                                        StaleElementReferenceException, WebDriverException)
+
+PREFS = {
+    "browser.shell.checkDefaultBrowser": False,
+    "browser.startup.homepage_override.mstone": "ignore",
+    "startup.homepage_welcome_url": "about:blank",
+    "startup.homepage_welcome_url.additional": "",
+    "browser.aboutwelcome.enabled": False,
+    "app.update.auto": False,
+    "app.update.disabledForTesting": True,
+    "extensions.update.enabled": False,
+    "browser.search.update": False,
+    "browser.region.update.enabled": False,
+    "browser.region.network.url": "",
+    "datareporting.policy.dataSubmissionEnabled": False,
+    "datareporting.healthreport.uploadEnabled": False,
+    "toolkit.telemetry.enabled": False,
+    "toolkit.telemetry.unified": False,
+    "toolkit.telemetry.server": "",
+    "browser.safebrowsing.malware.enabled": False,
+    "browser.safebrowsing.phishing.enabled": False,
+    "browser.safebrowsing.blockedURIs.enabled": False,
+    "browser.safebrowsing.downloads.enabled": False,
+    "browser.safebrowsing.provider.google4.updateURL": "",
+    "browser.safebrowsing.provider.mozilla.updateURL": "",
+    "network.captive-portal-service.enabled": False,
+    "network.connectivity-service.enabled": False,
+    "network.trr.mode": 5,  # no DNS over HTTPS
+    "services.settings.server": "data:,#remote-settings-dummy/v1",  # heeded with MOZ_REMOTE_SETTINGS_DEVTOOLS
+    "media.gmp-manager.updateEnabled": False,  # codec plugin downloads
+    "geo.provider.network.url": "",
+    "remote.prefs.recommended": True,
+}
+MODIFIERS = {"\ue008", "\ue009", "\ue00a", "\ue03d", "\ue050", "\ue051", "\ue052", "\ue053"}
+NULL_KEY = "\ue000"
+
+
+class Firefox:
+    def __init__(self, zone, lang, width=1280, height=1400, binary="/usr/bin/firefox-esr", timeout=30):
+        self._timeout = self._script_timeout = timeout
+        self._proc = self._ws = None
+        self._next_id = 0
+        self._requests = []
+        self._dir = tempfile.mkdtemp(prefix="tessavro-firefox-")
+        try:
+            self._start(zone, lang, binary)
+            self.set_window_size(width, height)
+        except BaseException:
+            self.quit()
+            raise
+        atexit.register(self.quit)
+
+    def _start(self, zone, lang, binary):
+        profile = os.path.join(self._dir, "profile")
+        os.mkdir(profile)
+        with open(os.path.join(profile, "user.js"), "w") as prefs:
+            for name, value in dict(PREFS, **{"intl.accept_languages": lang}).items():
+                prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+        log_path = os.path.join(self._dir, "stderr")
+        with open(log_path, "wb") as log:
+            self._proc = subprocess.Popen(
+                [binary, "--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0"],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log,
+                env=dict(os.environ, TZ=zone, MOZ_REMOTE_SETTINGS_DEVTOOLS="1", MOZ_CRASHREPORTER_DISABLE="1"),
+                start_new_session=True)
+        deadline = time.monotonic() + self._timeout
+        while True:
+            with open(log_path, errors="replace") as log:
+                said = log.read()
+            found = re.search(r"WebDriver BiDi listening on (ws://\S+)", said)
+            if found:
+                break
+            if self._proc.poll() is not None:
+                raise WebDriverException(f"{binary} exited with status {self._proc.returncode} before offering "
+                                         f"WebDriver BiDi: {said[-2000:]}")
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"{binary} did not offer WebDriver BiDi within {self._timeout} s: {said[-2000:]}")
+            time.sleep(0.05)
+        self._ws = websocket.create_connection(found.group(1) + "/session", suppress_origin=True,
+                                               timeout=self._timeout)
+        self._command("session.new", {"capabilities": {}})
+        first = self._command("browsingContext.getTree", {})["contexts"][0]["context"]
+        # Headless, the tab Firefox opens with never gets the focus, and a page without it
+        # sees no focus events; a tab opened over BiDi does get it.
+        self._context = self._command("browsingContext.create", {"type": "tab"})["context"]
+        self._command("browsingContext.close", {"context": first})
+        self._command("session.subscribe", {"events": ["network.beforeRequestSent"], "contexts": [self._context]})
+
+    def _command(self, method, params, timeout=None):
+        if self._ws is None:
+            raise WebDriverException(f"{method}: the browser has been quit")
+        timeout = timeout or self._timeout
+        deadline = time.monotonic() + timeout
+        self._next_id += 1
+        id_ = self._next_id
+        try:
+            self._ws.settimeout(timeout)
+            self._ws.send(json.dumps({"id": id_, "method": method, "params": params}))
+            while True:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise websocket.WebSocketTimeoutException()
+                self._ws.settimeout(left)
+                message = json.loads(self._ws.recv())
+                if message.get("type") == "event":
+                    if message.get("method") == "network.beforeRequestSent":
+                        self._requests.append(message["params"]["request"]["url"])
+                elif message.get("id") == id_:
+                    break
+                # Anything else is the late answer to a command that timed out.
+        except websocket.WebSocketTimeoutException:
+            raise TimeoutError(f"{method}: no answer from Firefox within {timeout} s") from None
+        except (websocket.WebSocketException, OSError) as error:
+            raise WebDriverException(f"{method}: the connection to Firefox broke: {error!r}") from None
+        if message.get("type") == "error":
+            kind = {"no such node": StaleElementReferenceException,
+                    "move target out of bounds": ElementNotInteractableException}.get(message["error"],
+                                                                                      WebDriverException)
+            raise kind(f"{method}: {message['error']}: {message.get('message', '')}")
+        return message["result"]
+
+    def get(self, url):
+        self._command("browsingContext.navigate", {"context": self._context, "url": url, "wait": "complete"})
+
+    def execute_script(self, body, *args):
+        answer = self._command("script.callFunction", {
+            "functionDeclaration": "function() {" + body + "\n}",
+            "target": {"context": self._context},
+            "arguments": [_local(arg) for arg in args],
+            "awaitPromise": False,
+            "serializationOptions": {"maxObjectDepth": None, "maxDomDepth": 0},
+        }, self._script_timeout)
+        if answer["type"] == "exception":
+            details = answer["exceptionDetails"]
+            raise JavascriptException(f"{details['text']} (line {details['lineNumber'] + 1} of the script)")
+        return self._remote(answer["result"], {})
+
+    def _remote(self, value, seen):
+        kind, ref = value["type"], value.get("internalId")
+        if ref in seen and "value" not in value:
+            return seen[ref]  # met before in this result: shared or cyclic
+
+        def keep(out):
+            if ref is not None:
+                seen[ref] = out
+            return out
+        if kind in ("undefined", "null"):
+            return None
+        if kind == "number":
+            return float(value["value"]) if isinstance(value["value"], str) else value["value"]
+        if kind == "bigint":
+            return int(value["value"])
+        if kind in ("string", "boolean", "date"):
+            return value["value"]
+        if kind == "node" and "sharedId" in value:
+            return keep(Element(self, value["sharedId"]))
+        if kind == "array" and "value" in value:
+            out = keep([])
+            out.extend(self._remote(item, seen) for item in value["value"])
+            return out
+        if kind in ("object", "map") and "value" in value:
+            out = keep({})
+            for key, item in value["value"]:
+                out[key if isinstance(key, str) else self._remote(key, seen)] = self._remote(item, seen)
+            return out
+        return kind
+
+    def find_element(self, by="id", value=None):
+        lookups = {"id": "return document.getElementById(arguments[0]);",
+                   "css selector": "return document.querySelector(arguments[0]);"}
+        if by not in lookups:
+            raise ValueError(f"find_element: only by {' or '.join(lookups)}, not by {by!r}")
+        found = self.execute_script(lookups[by], value)
+        if found is None:
+            raise NoSuchElementException(f"no element with {by} {value!r}")
+        return found
+
+    @property
+    def pid(self):
+        return self._proc.pid
+
+    def set_window_size(self, width, height):
+        self.set_viewport(width, height)
+
+    def set_viewport(self, width, height, scale=1):
+        """width × height CSS pixels of scale device pixels each: 2 is a 200 % zoom."""
+        self._command("browsingContext.setViewport", {"context": self._context, "devicePixelRatio": scale,
+                                                      "viewport": {"width": width, "height": height}})
+
+    def save_screenshot(self, path):
+        data = self._command("browsingContext.captureScreenshot", {"context": self._context})["data"]
+        with open(path, "wb") as file:
+            file.write(base64.b64decode(data))
+        return True
+
+    def set_script_timeout(self, seconds):
+        self._script_timeout = seconds
+
+    def send_keys_to_page(self, keys):
+        self._perform([{"type": "key", "id": "keyboard", "actions": _key_actions(keys)}])
+
+    def _perform(self, sources):
+        self._command("input.performActions", {"context": self._context, "actions": sources})
+
+    def requests(self):
+        """The addresses the page asked for since the last call."""
+        self._command("session.status", {})  # its answer comes after every event sent before it
+        urls, self._requests = self._requests, []
+        return urls
+
+    def quit(self):
+        if self._dir is None:
+            return
+        atexit.unregister(self.quit)
+        proc, self._proc = self._proc, None
+        try:
+            if self._ws is not None:
+                try:
+                    self._command("browser.close", {}, 5)
+                except (WebDriverException, TimeoutError):
+                    pass
+                self._ws.close()
+        finally:
+            self._ws = None
+            if proc is not None:
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(proc.pid, signal.SIGTERM)
+                    try:
+                        proc.wait(3)
+                    except subprocess.TimeoutExpired:
+                        os.killpg(proc.pid, signal.SIGKILL)
+                        proc.wait()
+                # Content processes that outlived the main one.
+                deadline = time.monotonic() + 3
+                try:
+                    while time.monotonic() < deadline:
+                        os.killpg(proc.pid, signal.SIGKILL)
+                        time.sleep(0.05)
+                except ProcessLookupError:
+                    pass
+            shutil.rmtree(self._dir, ignore_errors=True)
+            self._dir = None
+
+
+class Element:
+    def __init__(self, driver, shared_id):
+        self._driver = driver
+        self.id = shared_id
+
+    def __eq__(self, other):
+        return isinstance(other, Element) and other.id == self.id
+
+    def __hash__(self):
+        return hash(self.id)
+
+    def __repr__(self):
+        return f"<Element {self.id}>"
+
+    def _run(self, body, *args):
+        return self._driver.execute_script(body, self, *args)
+
+    def clear(self):
+        cleared = self._run("""const e = arguments[0];
+            if (e.isContentEditable) { e.focus(); e.textContent = ""; e.blur(); return true; }
+            if (!(e instanceof HTMLInputElement || e instanceof HTMLTextAreaElement) || e.disabled || e.readOnly)
+              return false;
+            e.focus();
+            if (e.value !== "") {
+              e.value = "";
+              e.dispatchEvent(new Event("input", {bubbles: true}));
+              e.dispatchEvent(new Event("change", {bubbles: true}));
+            }
+            e.blur();
+            return true;""")
+        if not cleared:
+            raise InvalidElementStateException(f"{self} is not an editable field")
+
+    def send_keys(self, *text):
+        focused = self._run("""const e = arguments[0];
+            if (document.activeElement !== e) {
+              e.focus();
+              try { e.setSelectionRange(e.value.length, e.value.length); } catch (_) {}
+            }
+            return document.activeElement === e;""")
+        if not focused:
+            raise ElementNotInteractableException(f"{self} cannot take the focus")
+        self._driver.send_keys_to_page("".join(text))
+
+    def click(self):
+        shown = self._run("""const e = arguments[0];
+            e.scrollIntoView({block: "center", inline: "center"});
+            const box = e.getBoundingClientRect();
+            return box.width > 0 && box.height > 0 && getComputedStyle(e).visibility === "visible";""")
+        if not shown:
+            raise ElementNotInteractableException(f"{self} has no box on the page or is hidden")
+        self._driver._perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "x": 0, "y": 0, "origin": {"type": "element", "element": {"sharedId": self.id}}},
+            {"type": "pointerDown", "button": 0},
+            {"type": "pointerUp", "button": 0}]}])
+
+    def get_attribute(self, name):
+        # As Selenium does: the property when it is a plain value, else the attribute.
+        return self._run("""const [e, name] = [arguments[0], arguments[1]];
+            const flags = ["checked", "selected", "disabled", "readonly", "required", "multiple", "hidden",
+                           "autofocus", "open"];
+            if (flags.includes(name.toLowerCase()))
+              return e.hasAttribute(name) || e[name] === true ? "true" : null;
+            const property = e[{"class": "className", "for": "htmlFor"}[name] || name];
+            if (property !== undefined && property !== null && typeof property !== "object"
+                && typeof property !== "function")
+              return String(property);
+            return e.getAttribute(name);""", name)
+
+    @property
+    def text(self):
+        return self._run("return arguments[0].innerText;")
+
+    @property
+    def accessible_name(self):
+        raise NotImplementedError("WebDriver BiDi in Firefox offers no computed accessible name")
+
+
+def _local(value):
+    """A Python value as a BiDi LocalValue."""
+    if isinstance(value, Element):
+        return {"sharedId": value.id}
+    if value is None:
+        return {"type": "null"}
+    if isinstance(value, bool):
+        return {"type": "boolean", "value": value}
+    if isinstance(value, int):
+        return {"type": "number", "value": value}
+    if isinstance(value, float):
+        if math.isnan(value):
+            return {"type": "number", "value": "NaN"}
+        if math.isinf(value):
+            return {"type": "number", "value": "Infinity" if value > 0 else "-Infinity"}
+        return {"type": "number", "value": "-0" if value == 0 and math.copysign(1, value) < 0 else value}
+    if isinstance(value, str):
+        return {"type": "string", "value": value}
+    if isinstance(value, (list, tuple)):
+        return {"type": "array", "value": [_local(item) for item in value]}
+    if isinstance(value, dict):
+        return {"type": "object", "value": [[str(key), _local(item)] for key, item in value.items()]}
+    raise TypeError(f"cannot pass a {type(value).__name__} to a script")
+
+
+def _key_actions(keys):
+    """Key presses for text as Selenium types it: modifier keys stay down until pressed again,
+    the NULL key or the end."""
+    actions, held = [], []
+    for key in keys:
+        if key in MODIFIERS and key not in held:
+            actions.append({"type": "keyDown", "value": key})
+            held.append(key)
+        elif key in MODIFIERS or key == NULL_KEY:
+            for up in ([key] if key != NULL_KEY else held[:]):
+                actions.append({"type": "keyUp", "value": up})
+                held.remove(up)
+        else:
+            actions += [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
+    return actions + [{"type": "keyUp", "value": key} for key in held]
