@@ -192,6 +192,32 @@ def set_viewport(driver, width, height, scale=1):
         driver.set_window_size(width, height)
 
 
+def cpu_seconds(root):
+    """The processor time used so far by process root and its descendants."""
+    children, used = {}, {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue  # gone meanwhile
+        children.setdefault(int(fields[1]), []).append(int(pid))
+        used[int(pid)] = int(fields[11]) + int(fields[12])
+    total, todo = 0, [root]
+    while todo:
+        pid = todo.pop()
+        total += used.get(pid, 0)
+        todo += children.get(pid, [])
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+def cores_busy(driver, seconds):
+    """How many cores the browser keeps busy, on average over the next seconds."""
+    before = cpu_seconds(browser_pid(driver))
+    time.sleep(seconds)
+    return (cpu_seconds(browser_pid(driver)) - before) / seconds
+
+
 def press_keys(driver, keys):
     """Keys pressed with the focus where it is."""
     if ENGINE == "firefox":
@@ -375,31 +401,37 @@ def search(driver, pick, start, end, draws):
 
 # --- the tests -----------------------------------------------------------------------------
 
-# Starts around changes of the clocks, as kind (time or seed) and text; the native tool
-# says what each gives, or why it is refused, in the same zone.
+# Starts around changes of the clocks, as kind (time or seed) and text, over the clock's
+# whole span, to 2106: the browser's rules for a zone must hold as long as the tool's.
+# The native tool says what each gives, or why it is refused, in the same zone.
 ZONES = {
     "Europe/Berlin": [
         ("time", "2021-03-28T03:00:00"), ("time", "2021-03-28 02:30:00"), ("time", "2021-10-31T02:30:00+01:00"),
-        ("time", "2021-10-31T03:00:00"), ("time", "2021-03-28T01:00:00Z"), ("seed", "1000000000")],
+        ("time", "2021-10-31T03:00:00"), ("time", "2021-03-28T01:00:00Z"), ("seed", "1000000000"),
+        ("time", "2077-07-04T12:00:00"), ("time", "2099-03-29T02:30:00"), ("time", "2099-10-25T02:30:00"),
+        ("time", "2106-02-07T06:28:15Z")],
     "America/New_York": [
         ("time", "2021-03-14T03:00:00"), ("time", "2021-11-07T01:30:00"), ("time", "2021-11-07T01:30:00-0500"),
-        ("time", "2021-11-07t06:30:00z"), ("seed", "0x3B9ACA00")],
+        ("time", "2021-11-07t06:30:00z"), ("seed", "0x3B9ACA00"), ("time", "2077-07-04T12:00:00"),
+        ("time", "2105-03-08T02:30:00"), ("time", "2105-11-01T01:30:00"), ("time", "2106-02-07T01:28:15")],
     "Australia/Adelaide": [
         ("time", "2021-10-03T03:00:00"), ("time", "2021-04-04T02:30:00"), ("time", "2021-04-04T02:30:00+10:30"),
-        ("time", "2021-10-02T16:30:00Z"), ("time", "1000000000")],
+        ("time", "2021-10-02T16:30:00Z"), ("time", "1000000000"), ("time", "2077-07-04T12:00:00"),
+        ("time", "2105-10-04T02:30:00"), ("time", "2105-04-05T02:30:00"), ("time", "2106-01-01T12:00:00")],
     "Asia/Kolkata": [
         ("time", "1970-01-01T05:30:00"), ("time", "1970-01-01T05:29:59"), ("time", "2001-09-09T07:16:40"),
-        ("time", "2001-09-09T07:16:40+05:30"), ("seed", "4294967295")],
+        ("time", "2001-09-09T07:16:40+05:30"), ("seed", "4294967295"), ("time", "2090-06-01T12:00:00")],
     "Asia/Kathmandu": [
         ("time", "1985-12-31T23:59:59"), ("time", "1986-01-01T00:10:00"), ("time", "1986-01-01T00:15:00"),
-        ("time", "2001-09-09T07:31:40"), ("time", "2001-09-09T07:31:40+0545")],
+        ("time", "2001-09-09T07:31:40"), ("time", "2001-09-09T07:31:40+0545"), ("time", "2090-06-01T12:00:00")],
     "Pacific/Apia": [
         ("time", "2011-12-29T23:59:59"), ("time", "2011-12-30T12:00:00"), ("time", "2011-12-31T00:00:00"),
-        ("time", "2011-12-31T00:00:00+14"), ("time", "2011-12-30T10:00:00Z")],
+        ("time", "2011-12-31T00:00:00+14"), ("time", "2011-12-30T10:00:00Z"), ("time", "2106-02-07T06:28:15Z")],
     "Australia/Lord_Howe": [
         ("time", "2021-10-03T02:30:00"), ("time", "2021-10-03T02:15:00"), ("time", "2021-04-04T01:45:00"),
         ("time", "2021-04-04T01:45:00+11:00"), ("time", "2021-04-04T01:45:00+10:30"),
-        ("time", "1985-03-03T01:30:00"), ("time", "1985-03-03T02:30:00")],
+        ("time", "1985-03-03T01:30:00"), ("time", "1985-03-03T02:30:00"), ("time", "2090-01-01T12:00:00"),
+        ("time", "2090-04-02T01:45:00")],
 }
 # Some engines name these two by their older names.
 OLD_NAMES = {"Asia/Kolkata": "Asia/Calcutta", "Asia/Kathmandu": "Asia/Katmandu"}
@@ -593,6 +625,8 @@ class Find(first_difference.TestCase):
             ("a day", "19 11 9 8 3", *DAY, 1),
             ("a week over a change of the clocks", "3,8,9,11,19", "2021-03-25T00:00:00", "2021-04-01T00:00:00", 3),
             ("a day with nothing in it", "1 2 3 4 5", "2021-03-28T00:00:00", "2021-03-28T06:00:00", 2),
+            ("two days over a change of the clocks in 2100", "3 8 9 11 19", "2100-10-30T00:00:00",
+             "2100-11-01T00:00:00", 3),
             ("the whole clock", "3 8 9 11 19", *WHOLE_CLOCK, 1),
         ]
         driver = self.driver
@@ -651,6 +685,8 @@ class Find(first_difference.TestCase):
             return len(values) >= 2
 
         wait(moved, "two different progress values while the search runs", 30)
+        searching = cores_busy(driver, 1)
+        self.assertGreater(searching, 0.3, "cores busy while searching: too few to see the search end by")
         click(driver, "find-cancel")
         # A cancel must take effect at once: 1 s is a generous bound.
         wait(lambda: driver.execute_script("return document.getElementById('find-status').dataset.state")
@@ -661,6 +697,14 @@ class Find(first_difference.TestCase):
         self.assertEqual(later["findState"], "cancelled")
         self.assertEqual(later["findProgress"], stopped["findProgress"], "the progress moves after Cancel")
         self.assertEqual(later["find"], stopped["find"], "results come in after Cancel")
+        # The work ends with what it shows: the page's workers stop computing (in Chromium,
+        # the cancelled one is gone from its list too, the spare kept waiting the only one left).
+        busy = []
+        wait(lambda: busy.append(cores_busy(driver, 0.5)) or busy[-1] < searching / 4,
+             f"the search's computing to end after Cancel ({searching:.2f} cores busy while searching)", 10)
+        if ENGINE == "chromium":
+            wait(lambda: len([target for target in driver.execute_cdp_cmd("Target.getTargets", {})["targetInfos"]
+                              if target["type"] == "worker"]) == 1, "one worker left after Cancel", 5)
         # And the page searches again.
         search(driver, "3 8 9 11 19", *DAY, 1)
         self.assertEqual(wait_search(driver)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone))
