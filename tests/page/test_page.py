@@ -844,6 +844,43 @@ class Keyboard(first_difference.TestCase):
             with self.subTest(control=what):
                 self.assertTrue(control.accessible_name.strip(), f"{what} has no accessible name")
 
+    def test_a_replay_and_a_search_by_keyboard_alone(self):
+        driver = self.driver
+        focused = "const e = document.activeElement; return e ? (e.id || e.dataset.number || e.tagName) : null"
+
+        def tab_to(name):
+            for _ in range(80):
+                if driver.execute_script(focused) == name:
+                    return
+                press_keys(driver, Keys.TAB)
+            self.fail(f"Tab never reached {name}")
+
+        def retype(text):  # in the field that has the focus
+            press_keys(driver, Keys.END + Keys.BACKSPACE * 40 + text)
+
+        open_page(driver)  # a start by time, the page's first choice
+        loaded(driver)
+        driver.execute_script("document.activeElement && document.activeElement.blur()")
+        tab_to("replay-by-time")
+        press_keys(driver, Keys.ARROW_DOWN)  # moves the choice in the group to "seed"
+        tab_to("replay-start")
+        retype("7")
+        tab_to("replay-draws")
+        retype("2" + Keys.ENTER)
+        expected = tool_replay("seed", "7", 2, self.zone)
+        self.assertEqual(settle(lambda: state(driver)["replay"], expected), expected, "the replay by keyboard")
+        tab_to("find-pick")
+        retype("")
+        for number in ("3", "8", "9", "11", "19"):
+            tab_to(number)
+            press_keys(driver, Keys.SPACE)
+        tab_to("find-from")
+        retype(DAY[0])
+        tab_to("find-to")
+        retype(DAY[1] + Keys.ENTER)
+        self.assertEqual(wait_search(driver)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone),
+                         "the search by keyboard")
+
     def test_tab_reaches_every_control(self):
         driver = self.driver
         controls = driver.execute_script(CONTROLS_JS)
@@ -857,6 +894,70 @@ class Keyboard(first_difference.TestCase):
               (e.type === 'radio' && f.type === 'radio' && f.name === e.name && f.form === e.form));
             return all.filter((e) => !reached(e)).map((e) => e.id || e.outerHTML.slice(0, 80));""")
         self.assertEqual(missed, [], "controls Tab never reached")
+
+
+AXE_RUN_JS = """
+// axe.run answers by a promise: its answer is left on window for the test to collect.
+window.tessavroAxe = null;
+axe.run(document, {runOnly: {type: "tag", values: arguments[0]}, resultTypes: ["violations"]})
+  .then((results) => { tessavroAxe = results.violations.map((v) =>
+          [v.id, v.help, v.nodes.slice(0, 3).map((n) => n.target.join(" "))]); },
+        (error) => { tessavroAxe = [["axe failed", String(error), []]]; });
+"""
+WCAG_AA = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"]
+# A narrow phone, a desktop window, and that window zoomed to 200 %.
+WINDOWS = [("360 px", 360, 800, 1), ("1280 px", 1280, 900, 1), ("1280 px at 200 %", 640, 450, 2)]
+
+
+class Access(first_difference.TestCase):
+    """axe-core finds no WCAG 2.0, 2.1 or 2.2 A or AA fault in any view, in either
+    language, narrow, wide or zoomed."""
+    zone = HOME_ZONE
+
+    @classmethod
+    def setUpClass(cls):
+        if ENGINE == "webkitgtk":
+            raise unittest.SkipTest("audited in Chromium and Firefox, whose windows go to 360 px and zoom")
+        with open(os.environ["TESSAVRO_AXE"]) as source:
+            cls.axe = source.read()
+
+    def views(self, driver):
+        """Opens each view in turn and yields its name once it shows."""
+        open_page(driver, address(time=DEMO_TIME, draws="5"))
+        shown_replay(driver)
+        yield "a replay"
+        open_page(driver, address(find="3 8 9 11 19", **{"from": DAY[0], "to": DAY[1]}))
+        wait_search(driver)
+        yield "a search's results"
+        open_page(driver, address(seed="4294967296"))
+        wait_state(driver, lambda s: s["replayError"], "the refusal")
+        yield "a refusal"
+        open_page(driver, "#odds")
+        loaded(driver)
+        fill(driver, "odds-pick", "3 8 9 11 19")
+        click(driver, "odds-pick-go")
+        wait_state(driver, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
+        yield "the odds, the chart and a pick's chance"
+
+    def test_no_violations(self):
+        driver = BROWSERS.get(self.zone)
+        try:
+            for view in self.views(driver):
+                driver.execute_script(self.axe)
+                for page_lang in ("ja", "en"):
+                    if state(driver)["lang"] != page_lang:
+                        click(driver, "lang")
+                    for window, width, height, scale in WINDOWS:
+                        with self.subTest(view, lang=page_lang, window=window):
+                            set_viewport(driver, width, height, scale)
+                            self.assertEqual(driver.execute_script("return [innerWidth, devicePixelRatio]"),
+                                             [width, scale], "the window's CSS width and pixel ratio")
+                            driver.execute_script(AXE_RUN_JS, WCAG_AA)
+                            found = wait(lambda: driver.execute_script(
+                                "return tessavroAxe && {violations: tessavroAxe}"), "axe's answer", LOAD_SECONDS)
+                            self.assertEqual(found["violations"], [], f"{view}, {page_lang}, {window}")
+        finally:
+            set_viewport(driver, 1280, 1400)
 
 
 def requests_made(driver):
@@ -1039,7 +1140,7 @@ class GeneratorOdds(first_difference.TestCase):
                          "data-generator-ratio of 8 11 14 27 30")
 
 
-ORDER = [Zones, Refusals, Find, Address, Odds, Keyboard, Requests, Language, GeneratorOdds]
+ORDER = [Zones, Refusals, Find, Address, Odds, Keyboard, Access, Requests, Language, GeneratorOdds]
 
 
 def main(names):
