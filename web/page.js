@@ -428,12 +428,14 @@ function drawChart(excesses) {
 }
 
 let oddsReady = false; // worked out just after the page is ready to use
+const summaries = {};  // by model: they never change once counted
 
 function showOdds() {
   if (!oddsReady) return;
   const model = $("odds-model").value;
-  const summary = picks.summary(model);
-  if (summary.error) return;
+  const summary = summaries[model] || picks.summary(model);
+  if (summary.refused || summary.error) return;
+  summaries[model] = summary;
   drawChart(summary.numbers);
   const describe = (side) => `${side.picks.map((pick) => pick.join(" ")).join(", ")} (${t("ratio")} ${side.ratio})`;
   $("odds-extremes").textContent = `${t("most")}: ${describe(summary.most)} / ${t("least")}: ${describe(summary.least)}`;

@@ -233,37 +233,23 @@ class Firefox:
         return urls
 
     def quit(self):
+        """Ends Firefox and everything it started. Its profile is thrown away, so it is
+        not asked to close: that took seconds, and a browser stuck in a script never would."""
         if self._dir is None:
             return
         atexit.unregister(self.quit)
         proc, self._proc = self._proc, None
         try:
             if self._ws is not None:
-                try:
-                    self._command("browser.close", {}, 5)
-                except (WebDriverException, TimeoutError):
-                    pass
                 self._ws.close()
         finally:
             self._ws = None
             if proc is not None:
                 try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(proc.pid, signal.SIGTERM)
-                    try:
-                        proc.wait(3)
-                    except subprocess.TimeoutExpired:
-                        os.killpg(proc.pid, signal.SIGKILL)
-                        proc.wait()
-                # Content processes that outlived the main one.
-                deadline = time.monotonic() + 3
-                try:
-                    while time.monotonic() < deadline:
-                        os.killpg(proc.pid, signal.SIGKILL)
-                        time.sleep(0.05)
+                    os.killpg(proc.pid, signal.SIGKILL)
                 except ProcessLookupError:
                     pass
+                proc.wait(10)
             shutil.rmtree(self._dir, ignore_errors=True)
             self._dir = None
 
