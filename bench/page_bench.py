@@ -4,7 +4,9 @@
 how soon the page is ready to use, a year's and the whole clock's search in the page
 (in its Web Worker, from the moment it is asked for, a second after the page is ready, to
 the last start listed) and in the tool (the whole command), the odds over all generator
-states (from the press of the button to the report), and the page's size. Medians; --quick runs each once."""
+states (from the press of the button to the report), and the page's size; in headless
+Chromium, then in headless Firefox. Medians; --quick runs each once, and in Firefox only
+the ready time and a year's search."""
 import os
 import statistics
 import subprocess
@@ -15,6 +17,9 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "page"))
+import bidi  # noqa: E402  the tests' Firefox driver
+
 PICK = "3 8 9 11 19"
 SEARCHES = [
     ("a year, 2026", "2026-01-01T00:00:00Z", "2026-12-31T23:59:59Z"),
@@ -22,7 +27,9 @@ SEARCHES = [
 ]
 
 
-def browser():
+def browser(engine):
+    if engine == "Firefox":
+        return bidi.Firefox("Asia/Tokyo", "ja")
     options = webdriver.ChromeOptions()
     for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync"):
@@ -89,31 +96,38 @@ def main():
     page, tool = os.path.abspath(sys.argv[1]), sys.argv[2]
     runs = 1 if "--quick" in sys.argv[3:] else 5
     url = "file://" + page
-    row("players' page (headless Chromium, TZ=Asia/Tokyo)", "page", "native tool", "")
     row("size of tessavro-picks.html", f"{os.path.getsize(page) / 1024:.1f} KiB")
-    driver = browser()
-    try:
-        # The same moment in an empty page: what the browser itself takes to open a file.
-        with tempfile.NamedTemporaryFile("w", suffix=".html", delete=False) as empty:
-            empty.write("<!DOCTYPE html><title>empty</title><script>performance.mark('ready')</script>")
-        baseline = statistics.median(page_ready(driver, "file://" + empty.name) for _ in range(runs))
-        os.unlink(empty.name)
-        ready = statistics.median(page_ready(driver, url) for _ in range(runs))
-        row("ready to use, from the start of loading", f"{ready:.0f} ms", "",
-            f"median of {runs}; an empty page: {baseline:.0f} ms")
-        for name, start, end in SEARCHES:
-            page_runs = [page_search(driver, url, start, end) for _ in range(min(runs, 3))]
-            tool_runs = [tool_search(tool, start, end) for _ in range(min(runs, 3))]
-            in_page = statistics.median(took for took, _ in page_runs)
-            natively = statistics.median(took for took, _ in tool_runs)
-            same = {found for _, found in page_runs} == {found for _, found in tool_runs}
-            row(f"--find, {name}", f"{in_page:.0f} ms", f"{natively:.0f} ms",
-                f"{in_page / natively:.1f}x, {page_runs[0][1]} found{'' if same else ', COUNTS DIFFER'}")
+    tool_runs = {name: [tool_search(tool, start, end) for _ in range(min(runs, 3))] for name, start, end in SEARCHES}
+    for engine in ("Chromium", "Firefox"):
+        print()
+        row(f"players' page (headless {engine}, TZ=Asia/Tokyo)", "page", "native tool", "")
+        driver = browser(engine)
+        try:
+            measure(driver, url, tool, runs, tool_runs, whole=engine == "Chromium" or runs > 1)
+        finally:
+            driver.quit()
+
+
+def measure(driver, url, tool, runs, tool_runs, whole):
+    # The same moment in an empty page: what the browser itself takes to open a file.
+    with tempfile.NamedTemporaryFile("w", suffix=".html", delete=False) as empty:
+        empty.write("<!DOCTYPE html><title>empty</title><script>performance.mark('ready')</script>")
+    baseline = statistics.median(page_ready(driver, "file://" + empty.name) for _ in range(runs))
+    os.unlink(empty.name)
+    ready = statistics.median(page_ready(driver, url) for _ in range(runs))
+    row("ready to use, from the start of loading", f"{ready:.0f} ms", "",
+        f"median of {runs}; an empty page: {baseline:.0f} ms")
+    for name, start, end in SEARCHES if whole else SEARCHES[:1]:
+        page_runs = [page_search(driver, url, start, end) for _ in range(min(runs, 3))]
+        in_page = statistics.median(took for took, _ in page_runs)
+        natively = statistics.median(took for took, _ in tool_runs[name])
+        same = {found for _, found in page_runs} == {found for _, found in tool_runs[name]}
+        row(f"--find, {name}", f"{in_page:.0f} ms", f"{natively:.0f} ms",
+            f"{in_page / natively:.1f}x, {page_runs[0][1]} found{'' if same else ', COUNTS DIFFER'}")
+    if whole:
         in_page, natively = page_generator_odds(driver, url), tool_generator_odds(tool)
         row("--odds --generator, all 2^32 states", f"{in_page / 1000:.1f} s", f"{natively / 1000:.1f} s",
             f"one run; the page in {driver.execute_script('return navigator.hardwareConcurrency')} workers at most 4")
-    finally:
-        driver.quit()
 
 
 if __name__ == "__main__":
