@@ -1,7 +1,6 @@
 #include "parse.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "draw.h"
 #include "iso_time.h"
@@ -10,10 +9,10 @@
 namespace {
 
 template <typename T>
-Parsed<T> Refuse(Refusal refusal)
+Parsed<T> Refuse(const Refusal& refusal)
 {
     Parsed<T> parsed;
-    parsed.refusal = std::move(refusal);
+    parsed.refusal = refusal;
     return parsed;
 }
 

@@ -540,7 +540,7 @@ def submit(driver, form, fields):
         click(driver, f"replay-by-{fields['by']}")
     for name, value in fields.items():
         if name != "by":
-            fill(driver, f"{form}-{name}" if form != "odds" else "odds-pick", value)
+            fill(driver, f"{form}-{name}", value)
     click(driver, FORMS[form][1])
 
 
@@ -555,10 +555,11 @@ class Refusals(first_difference.TestCase):
 
     def test_every_kind_in_both_languages(self):
         driver = BROWSERS.get(self.zone)
+        # A result in each form, to be kept through every refusal.
         open_page(driver, address(seed="12345", draws="2"))
-        before = shown_replay(driver)
+        shown_replay(driver)
         search(driver, "3 8 9 11 19", *DAY, 1)
-        before = wait_search(driver)
+        wait_search(driver)
         fill(driver, "odds-pick", "3 8 9 11 19")
         click(driver, "odds-pick-go")
         before = wait_state(driver, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
