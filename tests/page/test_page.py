@@ -180,7 +180,9 @@ def browser_pid(driver):
 
 def set_viewport(driver, width, height, scale=1):
     """A window width × height CSS pixels in size; at scale 2, as a window twice as wide
-    zoomed to 200 %."""
+    zoomed to 200 %. Returns the CSS width and pixel ratio the page sees, once they are
+    those asked for, or after 5 s: a busy browser takes a moment to resize, and a window
+    may go no narrower."""
     if ENGINE == "firefox":
         driver.set_viewport(width, height, scale)
     elif ENGINE == "chromium" and scale != 1:
@@ -190,6 +192,7 @@ def set_viewport(driver, width, height, scale=1):
         if ENGINE == "chromium":
             driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         driver.set_window_size(width, height)
+    return settle(lambda: driver.execute_script("return [innerWidth, devicePixelRatio]"), [width, scale])
 
 
 def cpu_seconds(root):
@@ -522,8 +525,10 @@ FORMS = {  # the form's fields, their defaults, the button, and the state it sho
     "odds": ({"pick": ""}, "odds-pick-go", "pickRatios"),
 }
 REFUSED_JS = """
+// The refusal shown: its kind, its words, and the words the English page gives it.
 const e = document.getElementById(arguments[0]);
-return e && e.dataset.refused ? [e.dataset.refused, e.textContent] : null;
+const english = e && texts.en.refusals[e.dataset.refused];
+return e && e.dataset.refused ? [e.dataset.refused, e.textContent, english ? english(e.answer) : null] : null;
 """
 
 
@@ -550,7 +555,7 @@ def latin_words(text):
 
 
 class Refusals(first_difference.TestCase):
-    """Every kind of refusal, shown in Japanese and in English; the result shown before stays."""
+    """Every kind of refusal, in Japanese and in English; the result shown before stays."""
     zone = SHARED_ZONE
 
     def test_every_kind_in_both_languages(self):
@@ -576,16 +581,10 @@ class Refusals(first_difference.TestCase):
                 error_id = f"{form}-error"
                 driver.execute_script("document.getElementById(arguments[0]).dataset.refused = ''", error_id)
                 submit(driver, form, fields)
-                shown = {}
-                for page_lang in ("ja", "en"):
-                    if page_lang == "en":
-                        click(driver, "lang")
-                    shown[page_lang] = wait(lambda: driver.execute_script(REFUSED_JS, error_id), f"{kind} shown", 5)
-                click(driver, "lang")
-                self.assertEqual(shown["ja"][0], kind, "the kind the page was given")
+                shown_kind, ja, en = wait(lambda: driver.execute_script(REFUSED_JS, error_id), f"{kind} shown", 5)
+                self.assertEqual(shown_kind, kind, "the kind the page was given")
                 english = reason.replace("--from ", "From ").replace("--to ", "To ")
-                self.assertEqual(shown["en"][1], "Refused: " + english, "the English words are the tool's")
-                ja = shown["ja"][1]
+                self.assertEqual(en, english, "the English words are the tool's")
                 self.assertTrue(ja.startswith("受け付けられません: "), ja)
                 words = ja.replace(zone_name, "")
                 self.assertEqual(latin_words(words), [], f"English in the Japanese words: {ja}")
@@ -598,8 +597,11 @@ class Refusals(first_difference.TestCase):
         driver = BROWSERS.get(self.zone)
         open_page(driver, address(time="2021-03-28T02:30:00"))
         ja = wait(lambda: driver.execute_script(REFUSED_JS, "replay-error"), "the refusal", LOAD_SECONDS)[1]
+        zone_name = driver.execute_script("return document.getElementById('zone').textContent")
+        reason = tool_refusal("--time", "2021-03-28T02:30:00", zone=self.zone).replace(f"TZ={self.zone}", zone_name)
         click(driver, "lang")
-        self.assertNotEqual(driver.execute_script(REFUSED_JS, "replay-error")[1], ja, "the words after #lang")
+        self.assertEqual(driver.execute_script(REFUSED_JS, "replay-error")[1], "Refused: " + reason,
+                         "the words after #lang")
         click(driver, "lang")
         self.assertEqual(driver.execute_script(REFUSED_JS, "replay-error")[1], ja, "the words after #lang twice")
         submit(driver, "replay", {"by": "seed", "start": "7", "draws": "2"})
@@ -950,9 +952,8 @@ class Access(first_difference.TestCase):
                         click(driver, "lang")
                     for window, width, height, scale in WINDOWS:
                         with self.subTest(view, lang=page_lang, window=window):
-                            set_viewport(driver, width, height, scale)
-                            self.assertEqual(driver.execute_script("return [innerWidth, devicePixelRatio]"),
-                                             [width, scale], "the window's CSS width and pixel ratio")
+                            self.assertEqual(set_viewport(driver, width, height, scale), [width, scale],
+                                             "the window's CSS width and pixel ratio")
                             driver.execute_script(AXE_RUN_JS, WCAG_AA)
                             found = wait(lambda: driver.execute_script(
                                 "return tessavroAxe && {violations: tessavroAxe}"), "axe's answer", LOAD_SECONDS)
@@ -1071,10 +1072,9 @@ class Language(first_difference.TestCase):
         driver = BROWSERS.get(HOME_ZONE)
         try:
             for width in (360, 1280):
-                set_viewport(driver, width, 900)
+                reached = set_viewport(driver, width, 900)[0]
                 open_page(driver, address(seed="0"))
                 shown_replay(driver)
-                reached = driver.execute_script("return innerWidth")
                 for page_lang in ("ja", "en"):
                     with self.subTest(width=width, lang=page_lang):
                         if reached > width:
