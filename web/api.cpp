@@ -68,13 +68,6 @@ int Refuse(const char* field, const Refusal& r)
     return 2;
 }
 
-int Refuse(const char* field, Refused kind)
-{
-    Refusal refusal;
-    refusal.kind = kind;
-    return Refuse(field, refusal);
-}
-
 // Only a page that asks before its count is complete meets this, never a player's input.
 int NotCounted()
 {
@@ -224,8 +217,11 @@ EXPORT(tv_find) int tv_find(int checkOnly)
 
 EXPORT(tv_time) int tv_time(double second)
 {
-    if (!(second >= 0 && second <= static_cast<double>(kLastSecond)) || second != std::floor(second))
-        return Refuse("time", Refused::kNotATime);
+    if (!(second >= 0 && second <= static_cast<double>(kLastSecond)) || second != std::floor(second)) {
+        Refusal refusal;
+        refusal.kind = Refused::kNotATime;
+        return Refuse("time", refusal);
+    }
     const auto moment = static_cast<std::int64_t>(second);
     long offset = 0;
     LocalOffsetAt(moment, offset);

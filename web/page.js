@@ -48,7 +48,6 @@ const texts = {
       "number-twice": (r) => `${r.number} が 2 回あります。組は異なる 5 つの数字です`,
       "not-five-numbers": (r) => `組は 1〜31 の異なる 5 つの数字です（指定されたのは ${r.number} 個）`,
       "from-after-to": (r) => `「この時刻から」の ${r.first} が「この時刻まで」の ${r.second} より後です`,
-      "not-counted": () => "生成器の全状態をまだ数えていません",
     },
   },
   en: {
@@ -93,7 +92,6 @@ const texts = {
       "number-twice": (r) => `${r.number} comes twice: a pick is five different numbers`,
       "not-five-numbers": (r) => `a pick is five different numbers from 1 to 31, not ${r.number}`,
       "from-after-to": (r) => `From ${r.first} is after To ${r.second}`,
-      "not-counted": () => "the count over all generator states is not complete",
     },
   },
 };

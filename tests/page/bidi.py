@@ -323,14 +323,6 @@ class Element:
               return String(property);
             return e.getAttribute(name);""", name)
 
-    @property
-    def text(self):
-        return self._run("return arguments[0].innerText;")
-
-    @property
-    def accessible_name(self):
-        raise NotImplementedError("WebDriver BiDi in Firefox offers no computed accessible name")
-
 
 def _local(value):
     """A Python value as a BiDi LocalValue."""

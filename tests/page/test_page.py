@@ -42,7 +42,6 @@ PAGE = os.environ.get("TESSAVRO_PAGE", "")
 PICKS = os.environ.get("TESSAVRO_PICKS", "")
 PAGE_URL = pathlib.Path(PAGE).resolve().as_uri() if PAGE else ""
 ENGINE = os.environ.get("TESSAVRO_ENGINE", "chromium")
-ENGINES = ("chromium", "firefox", "webkitgtk")
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 LOAD_SECONDS = 20  # the machine is shared: a page load has taken seconds under load
 CHROME_FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -338,9 +337,6 @@ return {
   replay: {seed: text("replay-seed"), utc: text("replay-utc"), local: text("replay-local"),
            picks: rows("#replay-picks [data-pick]", "data-press", "data-pick")},
   replayError: text("replay-error"),
-  // The refusal shown, by kind, as the English page words it: the tool's words.
-  replayRefusal: (({dataset, answer}) => dataset.refused ? [dataset.refused, texts.en.refusals[dataset.refused](answer)] : null)(
-    document.getElementById("replay-error")),
   find: {count: (document.getElementById("find-count") || {dataset: {}}).dataset.count,
          rows: rows("#find-results [data-line]", "data-line", "data-press")},
   findState: (document.getElementById("find-status") || {dataset: {}}).dataset.state,
@@ -357,6 +353,14 @@ return {
   zone: text("zone"),
   hash: location.hash,
 };
+"""
+
+
+REFUSED_JS = """
+// The refusal shown: its kind, its words, and the words the English page gives it.
+const e = document.getElementById(arguments[0]);
+const english = e && texts.en.refusals[e.dataset.refused];
+return e && e.dataset.refused ? [e.dataset.refused, e.textContent, english ? english(e.answer) : null] : null;
 """
 
 
@@ -476,7 +480,8 @@ class Zones(first_difference.TestCase):
                     show_address(driver, address(**{kind: start, "draws": "3"}))
                     shown = shown_replay(driver)
                     if "reason" in expected:
-                        self.assertIn(shown["replayRefusal"][1], reason_texts(expected["reason"], zone),
+                        english = driver.execute_script(REFUSED_JS, "replay-error")[2]
+                        self.assertIn(english, reason_texts(expected["reason"], zone),
                                       f"the alert shows {shown['replayError']!r}, the tool {expected['reason']!r}")
                         self.assertEqual(shown["replay"]["picks"], [], "picks shown for a refused start")
                     else:
@@ -524,12 +529,6 @@ FORMS = {  # the form's fields, their defaults, the button, and the state it sho
     "find": ({"pick": "3 8 9 11 19", "from": DAY[0], "to": DAY[1], "draws": "1"}, "find-go", "find"),
     "odds": ({"pick": ""}, "odds-pick-go", "pickRatios"),
 }
-REFUSED_JS = """
-// The refusal shown: its kind, its words, and the words the English page gives it.
-const e = document.getElementById(arguments[0]);
-const english = e && texts.en.refusals[e.dataset.refused];
-return e && e.dataset.refused ? [e.dataset.refused, e.textContent, english ? english(e.answer) : null] : null;
-"""
 
 
 def tool_args(form, fields):
