@@ -8,7 +8,7 @@
 
 #include "draw.h"
 #include "find.h"
-#include "iso_time.h"
+#include "calendar.h"
 #include "random.h"
 #include "search.h"
 

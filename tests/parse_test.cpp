@@ -5,9 +5,10 @@
 #include <set>
 #include <string>
 
-#include "iso_time.h"
+#include "calendar.h"
 #include "local_time.h"
 #include "parse.h"
+#include "refusal_words.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST(LocalTime, OffsetInForceAtAMoment)
         long offset = 0;
         ASSERT_TRUE(LocalOffsetAt(c.seconds, offset)) << c.zone;
         EXPECT_EQ(offset, c.offset) << c.zone << " at " << c.seconds;
-        EXPECT_EQ(LocalZoneName(), std::string("TZ=") + c.zone);
+        EXPECT_EQ(LocalZoneName(), c.zone);
     }
 }
 
@@ -284,6 +285,26 @@ TEST(ParsePick, FiveDifferentNumbersInAnyOrder)
         const std::string words = RefusalWords(parsed.refusal);
         EXPECT_NE(words.find(c.reason), std::string::npos) << c.text << ": \"" << words << "\"";
     }
+}
+
+// A pick being typed, as the page's grid reads it: any number of numbers so far.
+TEST(ParseNumbers, APickBeingTyped)
+{
+    const struct {
+        const char* text;
+        NumberSet numbers;
+    } read[] = {{"", 0}, {" , ", 0}, {"19 3", Set({3, 19})}, {"1,2 3 4 5 6 31", Set({1, 2, 3, 4, 5, 6, 31})}};
+    for (const auto& c : read) {
+        const Parsed<NumberSet> parsed = ParseNumbers(c.text);
+        EXPECT_TRUE(parsed.ok()) << c.text << ": " << RefusalWords(parsed.refusal);
+        EXPECT_EQ(parsed.value, c.numbers) << c.text;
+    }
+    const struct {
+        const char* text;
+        Refused kind;
+    } refused[] = {{"3 x", Refused::kNotANumber}, {"32", Refused::kNotANumber}, {"3 3", Refused::kNumberTwice}};
+    for (const auto& c : refused)
+        EXPECT_EQ(ParseNumbers(c.text).refusal.kind, c.kind) << c.text;
 }
 
 // Each kind has a name of its own for the page and words for the command line,

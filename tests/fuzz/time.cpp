@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "iso_time.h"
+#include "calendar.h"
 #include "parse.h"
 #include "require.h"
 

@@ -1,5 +1,5 @@
-#ifndef TESSAVRO_TOOLS_ODDS_H
-#define TESSAVRO_TOOLS_ODDS_H
+#ifndef TESSAVRO_LIB_ODDS_H
+#define TESSAVRO_LIB_ODDS_H
 
 // The exact chance of every pick, worked out rather than sampled.
 

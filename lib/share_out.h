@@ -1,5 +1,5 @@
-#ifndef TESSAVRO_TOOLS_SHARE_OUT_H
-#define TESSAVRO_TOOLS_SHARE_OUT_H
+#ifndef TESSAVRO_LIB_SHARE_OUT_H
+#define TESSAVRO_LIB_SHARE_OUT_H
 
 // How the odds' long count is shared out is the platform's business: natively
 // over threads; in the page's module one part after another, as the page runs

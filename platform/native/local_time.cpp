@@ -18,5 +18,5 @@ bool LocalOffsetAt(std::int64_t seconds, long& offset)
 std::string LocalZoneName()
 {
     const char* zone = std::getenv("TZ");
-    return zone && *zone ? std::string("TZ=") + zone : std::string("this machine's time zone");
+    return zone ? zone : "";
 }

@@ -37,8 +37,8 @@ function flush() {
   sent = performance.now();
 }
 
-function found(second, press, line) {
-  batch.push([second, press, line]);
+function found(second, press, utc, local) {
+  batch.push({ second, press, utc, local });
   if (performance.now() - sent > kBatchMs) flush();
 }
 

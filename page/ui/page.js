@@ -1,105 +1,14 @@
 // The page's interface: forms, results, progress, the chart and the address. Every
-// pick, search, time and odds figure comes from the module (module.js).
+// pick, search, time and odds figure comes from the module (module.js), every word
+// from words.js.
 "use strict";
 
 const kShown = 1000; // rows added to a list at a time
 const $ = (id) => document.getElementById(id);
 
-const texts = {
-  ja: {
-    title: "Tessavro 数字の記録", loading: "読み込み中…", switchTo: "English",
-    intro: "Tessavro が起動した秒から、表示した数字を再現し、ある数字が出る起動時刻を探し、各数字の出やすさを示します。ネットワークには一切接続しません。",
-    zoneIs: "このブラウザーのタイムゾーン:", navReplay: "再現", navFind: "検索", navOdds: "確率",
-    replayTitle: "起動した時刻の数字", replayBy: "起動の指定", byTime: "時刻", bySeed: "シード",
-    startLabel: "起動した時刻、またはシード",
-    timeHelp: "例: 2001-09-09T10:46:40（このタイムゾーンの時刻）、2001-09-09T01:46:40Z（UTC）、2001-09-09T10:46:40+09:00、1000000000（1970年からの秒）。シードは 0〜4294967295 または 0x 付きの16進数。",
-    drawsLabel: "表示する組の数（起動時 + ボタンを押した回数）", show: "表示", seed: "シード", utc: "UTC",
-    local: "ローカル時刻", press: "押した回数", numbers: "数字", more: "さらに表示",
-    findTitle: "数字が出る起動時刻を探す", pickLabel: "5 つの数字（1〜31、順不同）", fromLabel: "この時刻から",
-    toLabel: "この時刻まで", findDrawsLabel: "各起動で調べる組の数", search: "検索", cancel: "中止",
-    progress: "進み具合", foundCount: "見つかった起動:", csv: "CSV で保存",
-    running: "検索中…", done: "検索が終わりました", cancelled: "中止しました",
-    oddsTitle: "数字の出やすさ",
-    oddsNote: "この数字の出やすさは表示される数字についてであり、当せん確率は変わりません。公正な抽せんでは、どの組も 169,911 分の 1 で当たります。",
-    modelLabel: "モデル", modelIndependent: "5 つの値が独立で一様な場合", modelGenerator: "生成器の 2^32 の状態すべて",
-    chartCaption: "各数字が組に入る確率の 5/31 との差（%）", oddsPickLabel: "この組の確率",
-    count: "生成器の全状態を数える（数十秒）", counting: "数えています…",
-    reportIndependent: "tessavro-picks --odds の出力（英語、独立で一様な場合）",
-    reportGenerator: "tessavro-picks --odds --generator の出力（英語、生成器の全状態）",
-    refused: "受け付けられません: ", most: "最も出やすい組", least: "最も出にくい組", ratio: "一様な場合との比",
-    pickChance: (pick, a, b) => `${pick}: 一様な場合との比 ${a}（独立で一様）` + (b ? `、${b}（生成器）` : ""),
-    number: "数字", excess: "5/31 との差",
-    failed: "このブラウザーではページを動かせません: ",
-    refusals: {
-      "not-a-seed": () => "シードではありません。0〜4294967295 の数、または 0x0〜0xFFFFFFFF で指定してください",
-      "not-a-count": (r) => `${r.low}〜${r.high} の数で指定してください`,
-      "not-a-time": () => "時刻ではありません。1970年からの秒数、または 2001-09-09T10:46:40+09:00 のような日付と時刻で指定してください",
-      "seconds-after-last": () => "9999-12-31T23:59:59Z（253402300799）より後です。受け付けるのはこの時刻までです",
-      "no-such-month": (r) => `その日付はありません。${r.month} 月はありません`,
-      "no-such-day": (r) => `その日付はありません。${r.year} 年 ${r.month} 月は ${r.days} 日までです`,
-      "leap-second": () => "うるう秒（:60）です。プログラムが読む時計はうるう秒を数えないので、この秒に起動することはありません",
-      "no-such-time-of-day": () => "その時刻はありません。時は 00〜23、分と秒は 00〜59 です",
-      "not-an-offset": (r) => `${r.text} は UTC からの時差になりません。時は 00〜23、分は 00〜59 です`,
-      "skipped-local-time": (r) => `${r.zone} にこの時刻はありません。時計の切り替えで飛ばされる時刻です`,
-      "repeated-local-time": (r) => `${r.zone} ではこの時刻が 2 回あります（時計が戻るため）。時差 ${r.first} か ${r.second} を付けてください`,
-      "before-first": () => "1970-01-01T00:00:00Z より前です。プログラムの時計はここから始まります",
-      "after-last": () => "9999-12-31T23:59:59Z より後です。受け付けるのはこの時刻までです",
-      "not-a-number": (r) => `「${r.text}」は 1〜31 の数ではありません`,
-      "number-twice": (r) => `${r.number} が 2 回あります。組は異なる 5 つの数字です`,
-      "not-five-numbers": (r) => `組は 1〜31 の異なる 5 つの数字です（指定されたのは ${r.number} 個）`,
-      "from-after-to": (r) => `「この時刻から」の ${r.first} が「この時刻まで」の ${r.second} より後です`,
-    },
-  },
-  en: {
-    title: "Tessavro picks", loading: "Loading…", switchTo: "日本語",
-    intro: "From the second Tessavro started, this page replays the numbers it showed, finds the start times that show a pick, and shows how likely each pick is. It never connects to the network.",
-    zoneIs: "This browser's time zone:", navReplay: "Replay", navFind: "Find", navOdds: "Odds",
-    replayTitle: "The picks of a start", replayBy: "Start given by", byTime: "time", bySeed: "seed",
-    startLabel: "Start time, or seed",
-    timeHelp: "For example 2001-09-09T10:46:40 (in this time zone), 2001-09-09T01:46:40Z (UTC), 2001-09-09T10:46:40+09:00, 1000000000 (seconds since 1970). A seed is 0 to 4294967295, or hex with 0x.",
-    drawsLabel: "How many picks (on opening, then one per press)", show: "Show", seed: "Seed", utc: "UTC",
-    local: "Local time", press: "Press", numbers: "Numbers", more: "Show more",
-    findTitle: "Find the starts that show a pick", pickLabel: "Five numbers (1 to 31, any order)",
-    fromLabel: "From", toLabel: "To", findDrawsLabel: "Picks to look at per start", search: "Find", cancel: "Cancel",
-    progress: "Progress", foundCount: "Starts found:", csv: "Save as CSV",
-    running: "Searching…", done: "Search finished", cancelled: "Cancelled",
-    oddsTitle: "How likely each pick is",
-    oddsNote: "This is about which numbers the program shows, not your chance of winning: in a fair draw every pick wins with the same chance, 1 in 169,911.",
-    modelLabel: "Model", modelIndependent: "the five values independent and uniform",
-    modelGenerator: "all 2^32 generator states", chartCaption: "Each number's chance of being in the pick, against 5/31 (%)",
-    oddsPickLabel: "Chance of this pick", count: "Count all generator states (tens of seconds)",
-    counting: "Counting…", reportIndependent: "What tessavro-picks --odds prints (independent and uniform)",
-    reportGenerator: "What tessavro-picks --odds --generator prints (all generator states)",
-    refused: "Refused: ", most: "Most likely", least: "Least likely", ratio: "ratio to uniform",
-    pickChance: (pick, a, b) => `${pick}: ratio to uniform ${a} (independent)` + (b ? `, ${b} (generator)` : ""),
-    number: "number", excess: "against 5/31",
-    failed: "This browser cannot run the page: ",
-    refusals: {
-      "not-a-seed": () => "not a seed: give a number from 0 to 4294967295, or 0x0 to 0xFFFFFFFF",
-      "not-a-count": (r) => `not a count from ${r.low} to ${r.high}`,
-      "not-a-time": () => "not a time: give seconds since 1970, or a date and time such as 2001-09-09T10:46:40+09:00",
-      "seconds-after-last": () => "after 9999-12-31T23:59:59Z (253402300799), the last time this tool takes",
-      "no-such-month": (r) => `no such date: there is no month ${r.month}`,
-      "no-such-day": (r) => `no such date: ${monthNames[r.month - 1]} ${r.year} has ${r.days} days`,
-      "leap-second": () => "a leap second (:60): the clock the program reads counts none, so no start falls on one",
-      "no-such-time-of-day": () => "no such time of day: hours 00 to 23, minutes and seconds 00 to 59",
-      "not-an-offset": (r) => `${r.text} is no offset from UTC: hours 00 to 23, minutes 00 to 59`,
-      "skipped-local-time": (r) => `no such local time in ${r.zone}: the clocks skip it when they change`,
-      "repeated-local-time": (r) => `this local time comes twice in ${r.zone}, as the clocks go back: add its offset, ${r.first} or ${r.second}`,
-      "before-first": () => "before 1970-01-01T00:00:00Z, where the program's clock starts",
-      "after-last": () => "after 9999-12-31T23:59:59Z, the last time this tool takes",
-      "not-a-number": (r) => `'${r.text}' is not a number from 1 to 31`,
-      "number-twice": (r) => `${r.number} comes twice: a pick is five different numbers`,
-      "not-five-numbers": (r) => `a pick is five different numbers from 1 to 31, not ${r.number}`,
-      "from-after-to": (r) => `From ${r.first} is after To ${r.second}`,
-    },
-  },
-};
 let lang = (navigator.languages && navigator.languages[0]) || navigator.language || "ja";
 lang = lang.toLowerCase().startsWith("ja") ? "ja" : "en";
 const t = (key) => texts[lang][key];
-const monthNames = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
-  "October", "November", "December"];
 
 let picks = null;       // the module on the page's thread
 let picksModule = null; // compiled, for the workers
@@ -113,7 +22,7 @@ function applyLanguage() {
   $("lang").lang = lang === "ja" ? "en" : "ja";
   const status = $("find-status");
   if (status.dataset.state !== "idle") status.textContent = t(status.dataset.state);
-  for (const element of document.querySelectorAll(".error[data-refused]")) refuse(element, element.answer);
+  for (const error of document.querySelectorAll(".error[data-refused]")) sayRefusal(error);
   showOdds();
 }
 
@@ -171,19 +80,40 @@ function showAddress() {
 
 // --- shared pieces -----------------------------------------------------------------
 
-// Shows why an input was refused, in the page's language, or clears the last reason.
-// The answer is kept so that the reason is worded again when the language changes.
-function refuse(element, answer) {
-  const refused = answer.refused || (answer.error ? "failed" : "");
-  element.dataset.refused = refused;
-  element.answer = answer;
-  element.textContent = refused ? t("refused") + refusalWords(answer) : "";
-  return Boolean(refused);
+// Takes the answer to a form's input: a refusal is shown in the page's language and
+// its field marked as refused and given the focus; any other answer clears the form's
+// last refusal. The answer is kept so that the reason is worded again when the
+// language changes. Returns whether it was refused.
+function answered(form, answer) {
+  const error = $(`${form}-error`);
+  if (error.field) markRefused(error.field, error, false);
+  error.dataset.refused = answer.refused || (answer.error ? "failed" : "");
+  error.answer = answer;
+  error.field = error.dataset.refused && answer.field ? $(`${form}-${answer.field}`) : null;
+  sayRefusal(error);
+  if (error.field) {
+    markRefused(error.field, error, true);
+    error.field.focus();
+  }
+  return Boolean(error.dataset.refused);
 }
 
-function refusalWords(answer) {
-  const words = texts[lang].refusals[answer.refused];
-  return words ? words(answer) : t("failed") + (answer.error || answer.refused);
+// A refused field is invalid and described by the words of its refusal, as well as by
+// what described it before.
+function markRefused(field, error, refused) {
+  const described = (field.getAttribute("aria-describedby") || "").split(" ").filter((id) => id && id !== error.id);
+  if (refused) described.push(error.id);
+  if (described.length) field.setAttribute("aria-describedby", described.join(" "));
+  else field.removeAttribute("aria-describedby");
+  if (refused) field.setAttribute("aria-invalid", "true");
+  else field.removeAttribute("aria-invalid");
+}
+
+function sayRefusal(error) {
+  const { refused } = error.dataset;
+  const words = texts[lang].refusals[refused];
+  if (!refused) error.textContent = "";
+  else error.textContent = t("refused") + (words ? words(error.answer) : t("failed") + (error.answer.error || refused));
 }
 
 function cell(row, text) {
@@ -236,7 +166,7 @@ function replay() {
   if (!picks) return;
   const bySeed = $("replay-by-seed").checked;
   const answer = picks.replay($("replay-start").value.trim(), $("replay-draws").value.trim(), bySeed);
-  if (refuse($("replay-error"), answer)) return;
+  if (answered("replay", answer)) return;
   $("replay-seed").textContent = String(answer.seed);
   $("replay-utc").textContent = answer.utc || "";
   $("replay-local").textContent = answer.local || "";
@@ -252,15 +182,12 @@ $("replay-form").addEventListener("submit", (event) => {
 
 // --- find -----------------------------------------------------------------------------
 
-const findList = pagedList($("find-results"), $("find-more"), ([second, press, line]) => {
+const findList = pagedList($("find-results"), $("find-more"), (found) => {
   const row = document.createElement("tr");
-  row.dataset.second = second;
-  row.dataset.press = press;
-  row.dataset.line = line;
-  const [utc, local] = line.split(" ");
-  cell(row, utc);
-  cell(row, local);
-  cell(row, String(press));
+  Object.assign(row.dataset, found);
+  cell(row, found.utc);
+  cell(row, found.local);
+  cell(row, String(found.press));
   return row;
 });
 let searcher = null;
@@ -310,7 +237,7 @@ function find() {
   // Refusals come from the same parsers on the page's thread, before a worker starts,
   // so that a bad input leaves the last results in place.
   const check = picks.find(input.pick, input.from, input.to, input.draws, true);
-  if (refuse($("find-error"), check)) return;
+  if (answered("find", check)) return;
   stopSearch();
   $("find-csv").hidden = true;
   findList.reset();
@@ -329,7 +256,7 @@ function find() {
     } else if (data.type === "done") {
       performance.mark("find-done");
       stopSearch();
-      refuse($("find-error"), data.answer);
+      answered("find", data.answer);
       setState("done");
       offerCsv(findList.rows());
     }
@@ -339,7 +266,7 @@ function find() {
 
 function offerCsv(rows) {
   const lines = ["second,utc,local,press"];
-  for (const [second, press, line] of rows) lines.push(`${second},${line.replace(" ", ",")},${press}`);
+  for (const { second, utc, local, press } of rows) lines.push(`${second},${utc},${local},${press}`);
   const link = $("find-csv");
   if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
   link.href = URL.createObjectURL(new Blob([lines.join("\r\n") + "\r\n"], { type: "text/csv" }));
@@ -356,13 +283,15 @@ $("find-cancel").addEventListener("click", () => {
   setState("cancelled");
 });
 
-// The grid mirrors the numbers typed; a click adds or takes away one.
-function typedNumbers() {
-  return $("find-pick").value.split(/[\s,]+/).filter(Boolean);
-}
+// The grid shows the numbers typed, as the module reads them, and a click adds or
+// takes away one; while the text cannot be read, it shows what it last could.
+let gridNumbers = [];
 function syncGrid() {
-  const typed = new Set(typedNumbers().map((word) => String(Number(word))));
-  for (const button of $("find-grid").children) button.setAttribute("aria-pressed", typed.has(button.dataset.number));
+  const typed = picks ? picks.numbers($("find-pick").value) : {};
+  if (typed.numbers) gridNumbers = typed.numbers;
+  for (const button of $("find-grid").children) {
+    button.setAttribute("aria-pressed", gridNumbers.includes(Number(button.dataset.number)));
+  }
 }
 for (let number = 1; number <= 31; number++) {
   const button = document.createElement("button");
@@ -371,11 +300,9 @@ for (let number = 1; number <= 31; number++) {
   button.textContent = number;
   button.setAttribute("aria-pressed", "false");
   button.addEventListener("click", () => {
-    const words = typedNumbers();
-    const kept = words.filter((word) => Number(word) !== number);
-    if (kept.length === words.length) kept.push(String(number));
-    kept.sort((a, b) => Number(a) - Number(b));
-    $("find-pick").value = kept.join(" ");
+    const kept = gridNumbers.filter((shown) => shown !== number);
+    if (kept.length === gridNumbers.length) kept.push(number);
+    $("find-pick").value = kept.sort((a, b) => a - b).join(" ");
     syncGrid();
   });
   $("find-grid").append(button);
@@ -432,7 +359,7 @@ function showOdds() {
   if (!oddsReady) return;
   const model = $("odds-model").value;
   const summary = summaries[model] || picks.summary(model);
-  if (summary.refused || summary.error) return;
+  if (summary.error) return;
   summaries[model] = summary;
   drawChart(summary.numbers);
   const describe = (side) => `${side.picks.map((pick) => pick.join(" ")).join(", ")} (${t("ratio")} ${side.ratio})`;
@@ -442,7 +369,7 @@ function showOdds() {
 function pickOdds() {
   const pick = $("odds-pick").value.trim();
   const independent = picks.pickOdds("independent", pick);
-  if (refuse($("odds-error"), independent)) return;
+  if (answered("odds", independent)) return;
   const generator = generatorReady ? picks.pickOdds("generator", pick) : null;
   const result = $("odds-pick-result");
   result.dataset.independentRatio = independent.ratio;

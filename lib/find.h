@@ -1,5 +1,5 @@
-#ifndef TESSAVRO_TOOLS_FIND_H
-#define TESSAVRO_TOOLS_FIND_H
+#ifndef TESSAVRO_LIB_FIND_H
+#define TESSAVRO_LIB_FIND_H
 
 // Which start seconds show a given pick.
 

@@ -1,5 +1,5 @@
-#ifndef TESSAVRO_TOOLS_ISO_TIME_H
-#define TESSAVRO_TOOLS_ISO_TIME_H
+#ifndef TESSAVRO_LIB_CALENDAR_H
+#define TESSAVRO_LIB_CALENDAR_H
 
 // The calendar arithmetic and the ISO 8601 forms the tool writes times in.
 

@@ -1,5 +1,5 @@
-#ifndef TESSAVRO_TOOLS_LOCAL_TIME_H
-#define TESSAVRO_TOOLS_LOCAL_TIME_H
+#ifndef TESSAVRO_LIB_LOCAL_TIME_H
+#define TESSAVRO_LIB_LOCAL_TIME_H
 
 // The one thing the replay code asks of its platform: the local clock. The
 // command line answers from the C library and the time zone TZ names; the page
@@ -14,7 +14,8 @@
 // 1970-01-01T00:00:00Z; false if the platform cannot tell.
 bool LocalOffsetAt(std::int64_t seconds, long& offset);
 
-// The local time zone as a refusal names it: "TZ=Asia/Tokyo".
+// The local time zone's name as the platform knows it ("Asia/Tokyo"), empty
+// when it has none.
 std::string LocalZoneName();
 
 #endif

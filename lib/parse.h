@@ -1,8 +1,8 @@
-#ifndef TESSAVRO_TOOLS_PARSE_H
-#define TESSAVRO_TOOLS_PARSE_H
+#ifndef TESSAVRO_LIB_PARSE_H
+#define TESSAVRO_LIB_PARSE_H
 
-// Reading the tool's arguments: seeds, counts, times and picks. Nothing here
-// prints; a refusal comes back as what was refused and why, with the values a
+// Reading what a player gives: seeds, counts, times and picks. Nothing here
+// prints or words anything; a refusal comes back as its kind and the values a
 // front end needs to say so in its own language. Only ParseTime looks outside
 // its text, at the time zone, for a local time.
 
@@ -35,7 +35,7 @@ enum class Refused {
 
 struct Refusal {
     Refused kind = Refused::kNothing;
-    std::string zone;  // the time zone's name, as the front end knows it
+    std::string zone;  // the local time zone's bare name, empty when unknown
     std::string text;  // what was given
     std::string first;
     std::string second;
@@ -47,11 +47,8 @@ struct Refusal {
     int number = 0;
 };
 
-// The kind's name, for other front ends to key their words on: "not-a-seed".
+// The kind's name, for front ends to key their words on: "not-a-seed".
 const char* RefusalName(Refused kind);
-
-// The command line's words for a refusal.
-std::string RefusalWords(const Refusal& refusal);
 
 // A value read from text, or why the text was refused.
 template <typename T>
@@ -80,6 +77,10 @@ constexpr int kMostDraws = 1000000;
 // with t or a space allowed for the T. From 1970 to kLastSecond; leap seconds,
 // and local times that a daylight-saving change skips or repeats, are refused.
 Parsed<std::int64_t> ParseTime(std::string_view text);
+
+// Distinct numbers from 1 to 31, in any order, apart by spaces or commas, as
+// many as there are: a pick being typed.
+Parsed<NumberSet> ParseNumbers(std::string_view text);
 
 // Five distinct numbers from 1 to 31, in any order, apart by spaces or commas.
 Parsed<NumberSet> ParsePick(std::string_view text);

@@ -10,7 +10,7 @@ import hashlib
 import os
 import sys
 
-here = os.path.dirname(os.path.abspath(__file__))
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ui")
 
 
 def read(name):
@@ -27,7 +27,7 @@ def main(module_path, out_path):
         packed = gzip.compress(module.read(), compresslevel=9, mtime=0)
     style = read("page.css")
     worker = read("module.js") + read("worker.js")
-    script = read("module.js") + read("page.js")
+    script = read("module.js") + read("words.js") + read("page.js")
     for name, text in (("the worker", worker), ("the script", script), ("the style", style)):
         if "</script" in text.lower() or "</style" in text.lower():
             sys.exit(f"assemble: {name} would end its element early")

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "draw.h"
-#include "iso_time.h"
+#include "calendar.h"
 #include "local_time.h"
 
 namespace {
@@ -65,9 +65,6 @@ bool ReadField(std::string_view text, std::size_t at, std::size_t width, int& va
     value = static_cast<int>(digits);
     return true;
 }
-
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
 
 // An offset from UTC after the time: Z or z, +hh, +hhmm or +hh:mm (or -);
 // false if the text is none of them.
@@ -204,10 +201,9 @@ Parsed<std::int64_t> ParseTime(std::string_view text)
     return Accept(moment);
 }
 
-Parsed<NumberSet> ParsePick(std::string_view text)
+Parsed<NumberSet> ParseNumbers(std::string_view text)
 {
     NumberSet numbers = 0;
-    int count = 0;
     std::size_t at = 0;
     while (at < text.size()) {
         if (text[at] == ' ' || text[at] == ',') {
@@ -231,15 +227,21 @@ Parsed<NumberSet> ParsePick(std::string_view text)
             return Refuse<NumberSet>(refusal);
         }
         numbers |= bit;
-        ++count;
     }
-    if (count != kNumberCount) {
+    return Accept(numbers);
+}
+
+Parsed<NumberSet> ParsePick(std::string_view text)
+{
+    Parsed<NumberSet> numbers = ParseNumbers(text);
+    const int count = __builtin_popcount(numbers.value);
+    if (numbers.ok() && count != kNumberCount) {
         Refusal refusal;
         refusal.kind = Refused::kNotFiveNumbers;
         refusal.number = count;
         return Refuse<NumberSet>(refusal);
     }
-    return Accept(numbers);
+    return numbers;
 }
 
 Refusal WindowRefusal(std::int64_t from, std::int64_t to)
@@ -263,50 +265,4 @@ const char* RefusalName(Refused kind)
     };
     static_assert(sizeof kNames / sizeof *kNames == static_cast<std::size_t>(Refused::kCount), "a name for each kind");
     return kNames[static_cast<int>(kind)];
-}
-
-std::string RefusalWords(const Refusal& r)
-{
-    switch (r.kind) {
-    case Refused::kNothing:
-    case Refused::kCount:
-        break;
-    case Refused::kNotASeed:
-        return "not a seed: give a number from 0 to 4294967295, or 0x0 to 0xFFFFFFFF";
-    case Refused::kNotACount:
-        return "not a count from " + std::to_string(r.low) + " to " + std::to_string(r.high);
-    case Refused::kNotATime:
-        return "not a time: give seconds since 1970, or a date and time such as 2001-09-09T10:46:40+09:00";
-    case Refused::kSecondsAfterLast:
-        return "after 9999-12-31T23:59:59Z (253402300799), the last time this tool takes";
-    case Refused::kNoSuchMonth:
-        return "no such date: there is no month " + std::to_string(r.month);
-    case Refused::kNoSuchDay:
-        return "no such date: " + std::string(kMonthNames[r.month - 1]) + " " + std::to_string(r.year) + " has " +
-               std::to_string(r.days) + " days";
-    case Refused::kLeapSecond:
-        return "a leap second (:60): the clock the program reads counts none, so no start falls on one";
-    case Refused::kNoSuchTimeOfDay:
-        return "no such time of day: hours 00 to 23, minutes and seconds 00 to 59";
-    case Refused::kNotAnOffset:
-        return r.text + " is no offset from UTC: hours 00 to 23, minutes 00 to 59";
-    case Refused::kSkippedLocalTime:
-        return "no such local time in " + r.zone + ": the clocks skip it when they change";
-    case Refused::kRepeatedLocalTime:
-        return "this local time comes twice in " + r.zone + ", as the clocks go back: add its offset, " + r.first +
-               " or " + r.second;
-    case Refused::kBeforeFirst:
-        return "before 1970-01-01T00:00:00Z, where the program's clock starts";
-    case Refused::kAfterLast:
-        return "after 9999-12-31T23:59:59Z, the last time this tool takes";
-    case Refused::kNotANumber:
-        return "'" + r.text + "' is not a number from 1 to 31";
-    case Refused::kNumberTwice:
-        return std::to_string(r.number) + " comes twice: a pick is five different numbers";
-    case Refused::kNotFiveNumbers:
-        return "a pick is five different numbers from 1 to 31, not " + std::to_string(r.number);
-    case Refused::kFromAfterTo:
-        return "--from " + r.first + " is after --to " + r.second;
-    }
-    return "";
 }

@@ -1,6 +1,6 @@
 // tessavro-picks: replays the picks the program shows for a given start, finds
 // the starts that show a given pick, and works out the exact chance of every
-// pick. This file is the command line; the work is in the files it includes.
+// pick. This file is the command line and its words; the work is the library's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,16 +8,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 
+#include "calendar.h"
 #include "draw.h"
 #include "find.h"
-#include "iso_time.h"
+#include "odds.h"
 #include "odds_report.h"
 #include "parse.h"
-#include "random.h"
+#include "refusal_words.h"
+#include "replay.h"
+#include "share_out.h"
 
 namespace {
 
@@ -127,14 +131,11 @@ const char* FirstGiven(const Given& given, std::initializer_list<const char*> na
     return nullptr;
 }
 
-int Replay(std::uint32_t seed, int draws)
+int PrintReplay(std::uint32_t seed, int draws)
 {
-    SeedRandom(seed);
-    PickedNumbers picked;
-    for (int n = 0; n < draws; ++n) {
-        DrawNumbers(picked);
+    Replay(seed, draws, [](const PickedNumbers& picked) {
         std::printf("%d %d %d %d %d\n", picked[0], picked[1], picked[2], picked[3], picked[4]);
-    }
+    });
     return Finish(0);
 }
 
@@ -142,10 +143,8 @@ int Find(NumberSet wanted, std::int64_t from, std::int64_t to, int draws, bool s
 {
     if (verbose) {
         std::string numbers;
-        for (int v = 1; v <= kNumberMax; ++v) {
-            if (wanted >> v & 1u)
-                numbers += (numbers.empty() ? "" : " ") + std::to_string(v);
-        }
+        for (const std::int32_t number : NumbersOf(wanted))
+            numbers += (numbers.empty() ? "" : " ") + std::to_string(number);
         const std::string which = draws == 1 ? "the pick on opening" : "the first " + std::to_string(draws) + " picks";
         std::fprintf(stderr, "tessavro-picks: looking for %s in %s of every start from %s to %s\n", numbers.c_str(),
                      which.c_str(), UtcIso(from).c_str(), UtcIso(to).c_str());
@@ -163,6 +162,29 @@ int Find(NumberSet wanted, std::int64_t from, std::int64_t to, int draws, bool s
         std::fprintf(stderr, "tessavro-picks: %lld found among %lld seconds\n", hits, seconds);
     }
     return Finish(0);
+}
+
+// The odds report, on stdout; false if its chances do not add up to 1.
+bool PrintOdds(bool generator, bool csv)
+{
+    OddsReport report;
+    if (generator) {
+        std::function<void(int, int)> progress;
+        if (isatty(STDERR_FILENO) == 1) {
+            // Written over in place, and cleared at the end.
+            progress = [](int done, int parts) {
+                const int width =
+                    std::fprintf(stderr, "\rcounting all 2^32 generator states: %3d %%", 100 * done / parts);
+                if (done == parts)
+                    std::fprintf(stderr, "\r%*s\r", width, "");
+            };
+        }
+        report = GeneratorOddsReport(GeneratorCounts(PartsAtOnce(), progress), csv);
+    } else {
+        report = IndependentOddsReport(csv);
+    }
+    std::fwrite(report.text.data(), 1, report.text.size(), stdout);
+    return report.addsUp;
 }
 
 }  // namespace
@@ -197,9 +219,7 @@ int main(int argc, char** argv)
     if (has("--odds")) {
         if (const char* other = FirstGiven(given, {"--seed", "--time", "--draws", "--find", "--from", "--to", "--verbose"}))
             return Refuse(std::string("--odds takes no ") + other);
-        const bool addsUp = has("--generator") ? PrintGeneratorOdds(has("--csv"), isatty(STDERR_FILENO) == 1)
-                                               : PrintIndependentOdds(has("--csv"));
-        if (!addsUp) {
+        if (!PrintOdds(has("--generator"), has("--csv"))) {
             std::fprintf(stderr, "tessavro-picks: the chances do not add up to 1\n");
             return 1;
         }
@@ -259,5 +279,5 @@ int main(int argc, char** argv)
                          static_cast<long long>(start.value), seed, seed);
         }
     }
-    return Replay(seed, draws);
+    return PrintReplay(seed, draws);
 }

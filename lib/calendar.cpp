@@ -1,4 +1,4 @@
-#include "iso_time.h"
+#include "calendar.h"
 
 #include <cstdio>
 

@@ -1,0 +1,346 @@
+// The module's exports (api.h): each reads its arguments with the library's
+// parsers, does the tool's work and answers in JSON.
+#include "api.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+#include "draw.h"
+#include "find.h"
+#include "json.h"
+#include "local_time.h"
+#include "odds.h"
+#include "odds_report.h"
+#include "parse.h"
+#include "replay.h"
+
+#define EXPORT(name) __attribute__((export_name(#name)))
+
+extern "C" {
+__attribute__((import_module("env"), import_name("found"))) void PageFound(double second, int press,
+                                                                            const char* utc, int utcLength,
+                                                                            const char* local, int localLength);
+__attribute__((import_module("env"), import_name("progress"))) void PageProgress(double done, double total);
+}
+
+namespace {
+
+constexpr int kArgCount = 4;
+std::string Args[kArgCount];
+std::string Output;
+
+int Answer(const Json& json)
+{
+    Output = json.Text();
+    return 0;
+}
+
+int NoAnswer()
+{
+    Output.clear();
+    return 1;
+}
+
+// A refusal as its kind and the values that kind has: the page puts it into words.
+int Refuse(const char* field, const Refusal& r)
+{
+    Json json;
+    json.BeginObject().Key("field").String(field).Key("refused").String(RefusalName(r.kind));
+    switch (r.kind) {
+    case Refused::kNotACount:
+        json.Key("low").Number(r.low).Key("high").Number(r.high);
+        break;
+    case Refused::kNoSuchMonth:
+        json.Key("year").Number(r.year).Key("month").Number(r.month);
+        break;
+    case Refused::kNoSuchDay:
+        json.Key("year").Number(r.year).Key("month").Number(r.month).Key("days").Number(r.days);
+        break;
+    case Refused::kNotAnOffset:
+    case Refused::kNotANumber:
+        json.Key("text").String(r.text);
+        break;
+    case Refused::kSkippedLocalTime:
+        json.Key("zone").String(r.zone);
+        break;
+    case Refused::kRepeatedLocalTime:
+        json.Key("zone").String(r.zone).Key("first").String(r.first).Key("second").String(r.second);
+        break;
+    case Refused::kNumberTwice:
+    case Refused::kNotFiveNumbers:
+        json.Key("number").Number(r.number);
+        break;
+    case Refused::kFromAfterTo:
+        json.Key("first").String(r.first).Key("second").String(r.second);
+        break;
+    default:
+        break;
+    }
+    Output = json.EndObject().Text();
+    return 2;
+}
+
+Json& Numbers(Json& json, const std::int32_t* numbers, std::size_t count)
+{
+    json.BeginArray();
+    for (std::size_t i = 0; i < count; ++i)
+        json.Number(numbers[i]);
+    return json.EndArray();
+}
+
+Json& Numbers(Json& json, NumberSet set)
+{
+    const std::vector<std::int32_t> numbers = NumbersOf(set);
+    return Numbers(json, numbers.data(), numbers.size());
+}
+
+std::string Decimal(long double value, int places)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*Lf", places, value);
+    return text;
+}
+
+// Made when first needed, so that the module starts at once.
+std::vector<std::uint64_t> IndependentFigures;
+std::vector<std::uint64_t> GeneratorFigures;
+std::vector<std::uint64_t> PartBuffer;
+int GeneratorPartsAdded = 0;
+
+// The figures of a model, or nullptr while the generator count is not complete.
+const std::vector<std::uint64_t>* Figures(int model, Wide& total)
+{
+    if (model == 0) {
+        if (IndependentFigures.empty())
+            IndependentFigures = IndependentWeights();
+        total = kIndependentTotal;
+        return &IndependentFigures;
+    }
+    total = kGeneratorTotal;
+    return GeneratorPartsAdded == kGeneratorParts ? &GeneratorFigures : nullptr;
+}
+
+// "figure" and "ratio" of an open object.
+Json& Figure(Json& json, std::uint64_t figure, Wide total)
+{
+    return json.Key("figure").String(std::to_string(figure)).Key("ratio").String(Decimal(RatioToUniform(figure, total), 9));
+}
+
+}  // namespace
+
+extern "C" {
+
+EXPORT(tv_arg) char* tv_arg(int index, int size)
+{
+    if (index < 0 || index >= kArgCount || size < 0)
+        return nullptr;
+    Args[index].assign(static_cast<std::size_t>(size), '\0');
+    return Args[index].data();
+}
+
+EXPORT(tv_output) const char* tv_output()
+{
+    return Output.data();
+}
+
+EXPORT(tv_output_size) int tv_output_size()
+{
+    return static_cast<int>(Output.size());
+}
+
+EXPORT(tv_replay) int tv_replay(int bySeed)
+{
+    Json json;
+    json.BeginObject();
+    std::uint32_t seed = 0;
+    if (bySeed) {
+        const Parsed<std::uint32_t> parsed = ParseSeed(Args[0]);
+        if (!parsed.ok())
+            return Refuse("start", parsed.refusal);
+        seed = parsed.value;
+        json.Key("seed").Number(seed).Key("second").Null().Key("utc").Null().Key("local").Null();
+    } else {
+        const Parsed<std::int64_t> parsed = ParseTime(Args[0]);
+        if (!parsed.ok())
+            return Refuse("start", parsed.refusal);
+        seed = static_cast<std::uint32_t>(parsed.value);
+        json.Key("seed").Number(seed).Key("second").Number(parsed.value);
+        json.Key("utc").String(UtcIso(parsed.value)).Key("local").String(LocalIso(parsed.value));
+    }
+    const Parsed<int> draws = ParseCount(Args[1], 1, kMostDraws);
+    if (!draws.ok())
+        return Refuse("draws", draws.refusal);
+    json.Key("picks").BeginArray();
+    Replay(seed, draws.value, [&](const PickedNumbers& picked) { Numbers(json, picked, kNumberCount); });
+    return Answer(json.EndArray().EndObject());
+}
+
+EXPORT(tv_find) int tv_find(int checkOnly)
+{
+    const Parsed<NumberSet> wanted = ParsePick(Args[0]);
+    if (!wanted.ok())
+        return Refuse("pick", wanted.refusal);
+    const Parsed<std::int64_t> from = ParseTime(Args[1]);
+    if (!from.ok())
+        return Refuse("from", from.refusal);
+    const Parsed<std::int64_t> to = ParseTime(Args[2]);
+    if (!to.ok())
+        return Refuse("to", to.refusal);
+    const Parsed<int> draws = ParseCount(Args[3], 1, kMostDraws);
+    if (!draws.ok())
+        return Refuse("draws", draws.refusal);
+    if (const Refusal why = WindowRefusal(from.value, to.value); why.kind != Refused::kNothing)
+        return Refuse("to", why);
+    Json json;
+    if (checkOnly)
+        return Answer(json.BeginObject().EndObject());
+    long long found = 0;
+    FindStarts(
+        wanted.value, from.value, to.value, draws.value,
+        [&](std::int64_t second, int press) {
+            const std::string utc = UtcIso(second);
+            const std::string local = LocalIso(second);
+            PageFound(static_cast<double>(second), press, utc.data(), static_cast<int>(utc.size()), local.data(),
+                      static_cast<int>(local.size()));
+            ++found;
+        },
+        [](std::int64_t done, std::int64_t total) {
+            PageProgress(static_cast<double>(done), static_cast<double>(total));
+        });
+    json.BeginObject().Key("found").Number(found).Key("pick");
+    Numbers(json, wanted.value);
+    json.Key("from").String(UtcIso(from.value)).Key("to").String(UtcIso(to.value));
+    return Answer(json.EndObject());
+}
+
+EXPORT(tv_time) int tv_time(double second)
+{
+    if (!(second >= 0 && second <= static_cast<double>(kLastSecond)) || second != std::floor(second)) {
+        Refusal refusal;
+        refusal.kind = Refused::kNotATime;
+        return Refuse("second", refusal);
+    }
+    const auto moment = static_cast<std::int64_t>(second);
+    long offset = 0;
+    LocalOffsetAt(moment, offset);
+    Json json;
+    json.BeginObject().Key("utc").String(UtcIso(moment)).Key("local").String(LocalIso(moment));
+    json.Key("offset").String(OffsetIso(offset)).Key("zone").String(LocalZoneName());
+    return Answer(json.EndObject());
+}
+
+EXPORT(tv_odds_report) int tv_odds_report(int model, int csv)
+{
+    Wide total = 0;
+    const std::vector<std::uint64_t>* figures = Figures(model, total);
+    if (!figures)
+        return NoAnswer();
+    const OddsReport report = model == 0 ? IndependentOddsReport(csv != 0) : GeneratorOddsReport(*figures, csv != 0);
+    Json json;
+    return Answer(json.BeginObject().Key("text").String(report.text).Key("addsUp").Bool(report.addsUp).EndObject());
+}
+
+EXPORT(tv_odds_summary) int tv_odds_summary(int model)
+{
+    Wide total = 0;
+    const std::vector<std::uint64_t>* figures = Figures(model, total);
+    if (!figures)
+        return NoAnswer();
+    const OddsSummary summary = Summarize(*figures);
+    Json json;
+    const auto side = [&](const char* name, std::uint64_t figure, const std::vector<int>& picks) {
+        Figure(json.Key(name).BeginObject(), figure, total).Key("picks").BeginArray();
+        for (const int index : picks) {
+            PickedNumbers picked;
+            PickFromIndex(index, picked);
+            Numbers(json, picked, kNumberCount);
+        }
+        json.EndArray().EndObject();
+    };
+    json.BeginObject();
+    side("least", summary.least, summary.leastPicks);
+    side("most", summary.most, summary.mostPicks);
+    json.Key("numbers").BeginArray();
+    for (int v = 1; v <= kNumberMax; ++v)
+        json.String(Decimal(NumberExcess(summary, v), 4));
+    json.EndArray().Key("addsUp").Bool(summary.total == total);
+    return Answer(json.EndObject());
+}
+
+EXPORT(tv_pick_odds) int tv_pick_odds(int model)
+{
+    const Parsed<NumberSet> wanted = ParsePick(Args[0]);
+    if (!wanted.ok())
+        return Refuse("pick", wanted.refusal);
+    Wide total = 0;
+    const std::vector<std::uint64_t>* figures = Figures(model, total);
+    if (!figures)
+        return NoAnswer();
+    const std::vector<std::int32_t> numbers = NumbersOf(wanted.value);
+    PickedNumbers picked;
+    std::copy(numbers.begin(), numbers.end(), picked);
+    Json json;
+    Figure(json.BeginObject(), (*figures)[static_cast<std::size_t>(PickIndex(picked))], total).Key("pick");
+    Numbers(json, picked, kNumberCount);
+    return Answer(json.EndObject());
+}
+
+EXPORT(tv_numbers) int tv_numbers()
+{
+    const Parsed<NumberSet> numbers = ParseNumbers(Args[0]);
+    if (!numbers.ok())
+        return Refuse("pick", numbers.refusal);
+    Json json;
+    Numbers(json.BeginObject().Key("numbers"), numbers.value);
+    return Answer(json.EndObject());
+}
+
+EXPORT(tv_refusal_kinds) int tv_refusal_kinds()
+{
+    Json json;
+    json.BeginArray();
+    for (int kind = 1; kind < static_cast<int>(Refused::kCount); ++kind)
+        json.String(RefusalName(static_cast<Refused>(kind)));
+    return Answer(json.EndArray());
+}
+
+EXPORT(tv_pick_count) int tv_pick_count()
+{
+    return kPickCount;
+}
+
+EXPORT(tv_generator_parts) int tv_generator_parts()
+{
+    return kGeneratorParts;
+}
+
+EXPORT(tv_generator_part) const std::uint64_t* tv_generator_part(int part)
+{
+    PartBuffer.assign(kPickCount, 0);
+    if (part >= 0 && part < kGeneratorParts)
+        CountGeneratorPart(part, 1, PartBuffer.data());
+    return PartBuffer.data();
+}
+
+EXPORT(tv_generator_buffer) std::uint64_t* tv_generator_buffer()
+{
+    PartBuffer.resize(kPickCount);
+    return PartBuffer.data();
+}
+
+EXPORT(tv_generator_add) int tv_generator_add()
+{
+    if (GeneratorPartsAdded < kGeneratorParts && PartBuffer.size() == kPickCount) {
+        GeneratorFigures.resize(kPickCount);
+        for (int p = 0; p < kPickCount; ++p)
+            GeneratorFigures[static_cast<std::size_t>(p)] += PartBuffer[static_cast<std::size_t>(p)];
+        if (++GeneratorPartsAdded == kGeneratorParts)
+            CompleteGeneratorCounts(GeneratorFigures);
+    }
+    return GeneratorPartsAdded;
+}
+}

@@ -1,0 +1,74 @@
+#ifndef TESSAVRO_PAGE_API_H
+#define TESSAVRO_PAGE_API_H
+
+// What the page may call in its WebAssembly module: the replay, the search and
+// the odds of tessavro-picks, over plain numbers and text. The page hands text
+// in through tv_arg and reads each call's answer, a JSON value, through
+// tv_output. A call returns 0 when it answers, 2 when it refuses what it was
+// given, with the answer {"field": the argument refused, "refused": its kind
+// (RefusalName), and the values that kind names (parse.h)}, and 1 when it has
+// no answer to give.
+
+#include <cstdint>
+
+extern "C" {
+
+// Room for argument `index` (0..3) of the next call: `size` bytes of UTF-8,
+// written there by the page. Valid until the next tv_arg of that index.
+char* tv_arg(int index, int size);
+
+// The answer of the last call below, and its length in bytes.
+const char* tv_output();
+int tv_output_size();
+
+// The picks of one start: arg 0 "start", a seed (bySeed) or a time, arg 1
+// "draws", how many picks. {"seed", "second", "utc", "local" (the last three
+// null for a seed), "picks": [[5 numbers], ...]}.
+int tv_replay(int bySeed);
+
+// Every start from arg 1 "from" to arg 2 "to" (times) whose first arg 3
+// "draws" picks show the pick in arg 0 "pick". Each is handed to the page's
+// found(second, press, utc, utcLength, local, localLength) as it is found, in
+// order, and progress(done, total) is called as the search goes on. Then
+// {"found": count, "pick", "from", "to"}. With checkOnly, the arguments are
+// read and nothing is searched: {}.
+int tv_find(int checkOnly);
+
+// A moment as the tool writes it: {"utc", "local", "offset", "zone"}.
+int tv_time(double second);
+
+// The odds: model 0 takes the five values a draw uses as independent and
+// uniform, model 1 counts over all 2^32 generator states, once all
+// tv_generator_parts() parts have been added with tv_generator_add; until then
+// a call of model 1 has no answer.
+// The tool's report, as tessavro-picks --odds [--generator] [--csv] prints it:
+// {"text", "addsUp"}.
+int tv_odds_report(int model, int csv);
+// {"least": {"figure", "ratio", "picks"}, "most": {...}, "numbers": [31
+// excesses over 5/31 in %, as the report rounds them], "addsUp"}. Figures and
+// ratios are strings, as the tool writes them: figures pass 2^53.
+int tv_odds_summary(int model);
+// The chance of the pick in arg 0 "pick": {"pick", "figure", "ratio"}.
+int tv_pick_odds(int model);
+
+// The numbers of a pick being typed, arg 0 "pick": {"numbers": [...]}, as
+// many as it names so far.
+int tv_numbers();
+
+// Every kind of refusal by name, ["not-a-seed", ...]: a page has words for each.
+int tv_refusal_kinds();
+
+// How many picks there are: the length of every table of the odds.
+int tv_pick_count();
+
+// The generator count in parts that Web Workers can run side by side: a
+// worker's module counts a part into a table it returns (tv_pick_count()
+// words); the page's module takes each in a table of its own and adds it.
+int tv_generator_parts();
+const std::uint64_t* tv_generator_part(int part);
+std::uint64_t* tv_generator_buffer();
+// Adds the buffer to the count; returns how many parts have been added.
+int tv_generator_add();
+}
+
+#endif
