@@ -1,22 +1,20 @@
-"""Headless Firefox driven over WebDriver BiDi, with the part of Selenium's WebDriver API
-that the page tests use, so that they run in Firefox as they do in Chromium.
+"""Headless Firefox driven over WebDriver BiDi, with the few WebDriver calls the page
+tests make, so that they run in Firefox as they do in Chromium.
 
-    browser = Firefox("Asia/Tokyo", "ja")
+    browser = Firefox(folder, env, "ja")
     browser.get(url)
-    browser.find_element(By.ID, "replay-go").click()
+    browser.find_element("id", "replay-go").click()
     browser.quit()
 
-Every command waits a bounded time and raises TimeoutError naming it."""
+Its profile is made in folder, which stays the caller's. Every command waits a bounded
+time and raises TimeoutError naming it."""
 import atexit
 import base64
 import json
-import math
 import os
 import re
-import shutil
 import signal
 import subprocess
-import tempfile
 import time
 
 import websocket
@@ -55,37 +53,33 @@ PREFS = {
     "geo.provider.network.url": "",
     "remote.prefs.recommended": True,
 }
-MODIFIERS = {"\ue008", "\ue009", "\ue00a", "\ue03d", "\ue050", "\ue051", "\ue052", "\ue053"}
-NULL_KEY = "\ue000"
 
 
 class Firefox:
-    def __init__(self, zone, lang, width=1280, height=1400, binary="/usr/bin/firefox-esr", timeout=30):
+    def __init__(self, folder, env, lang, binary="/usr/bin/firefox-esr", timeout=30):
         self._timeout = self._script_timeout = timeout
         self._proc = self._ws = None
         self._next_id = 0
         self._requests = []
-        self._dir = tempfile.mkdtemp(prefix="tessavro-firefox-")
+        atexit.register(self.quit)
         try:
-            self._start(zone, lang, binary)
-            self.set_window_size(width, height)
+            self._start(folder, env, lang, binary)
         except BaseException:
             self.quit()
             raise
-        atexit.register(self.quit)
 
-    def _start(self, zone, lang, binary):
-        profile = os.path.join(self._dir, "profile")
+    def _start(self, folder, env, lang, binary):
+        profile = os.path.join(folder, "profile")
         os.mkdir(profile)
         with open(os.path.join(profile, "user.js"), "w") as prefs:
             for name, value in dict(PREFS, **{"intl.accept_languages": lang}).items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
-        log_path = os.path.join(self._dir, "stderr")
+        log_path = os.path.join(folder, "firefox.log")
         with open(log_path, "wb") as log:
             self._proc = subprocess.Popen(
                 [binary, "--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0"],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log,
-                env=dict(os.environ, TZ=zone, MOZ_REMOTE_SETTINGS_DEVTOOLS="1", MOZ_CRASHREPORTER_DISABLE="1"),
+                env=dict(env, MOZ_REMOTE_SETTINGS_DEVTOOLS="1", MOZ_CRASHREPORTER_DISABLE="1"),
                 start_new_session=True)
         deadline = time.monotonic() + self._timeout
         while True:
@@ -157,36 +151,22 @@ class Firefox:
         if answer["type"] == "exception":
             details = answer["exceptionDetails"]
             raise JavascriptException(f"{details['text']} (line {details['lineNumber'] + 1} of the script)")
-        return self._remote(answer["result"], {})
+        return self._remote(answer["result"])
 
-    def _remote(self, value, seen):
-        kind, ref = value["type"], value.get("internalId")
-        if ref in seen and "value" not in value:
-            return seen[ref]  # met before in this result: shared or cyclic
-
-        def keep(out):
-            if ref is not None:
-                seen[ref] = out
-            return out
+    def _remote(self, value):
+        kind = value["type"]
         if kind in ("undefined", "null"):
             return None
-        if kind == "number":
+        if kind == "number":  # NaN and the infinities come as text
             return float(value["value"]) if isinstance(value["value"], str) else value["value"]
-        if kind == "bigint":
-            return int(value["value"])
-        if kind in ("string", "boolean", "date"):
+        if kind in ("string", "boolean"):
             return value["value"]
         if kind == "node" and "sharedId" in value:
-            return keep(Element(self, value["sharedId"]))
+            return Element(self, value["sharedId"])
         if kind == "array" and "value" in value:
-            out = keep([])
-            out.extend(self._remote(item, seen) for item in value["value"])
-            return out
-        if kind in ("object", "map") and "value" in value:
-            out = keep({})
-            for key, item in value["value"]:
-                out[key if isinstance(key, str) else self._remote(key, seen)] = self._remote(item, seen)
-            return out
+            return [self._remote(item) for item in value["value"]]
+        if kind == "object" and "value" in value:
+            return {key: self._remote(item) for key, item in value["value"]}
         return kind
 
     def find_element(self, by="id", value=None):
@@ -203,25 +183,26 @@ class Firefox:
     def pid(self):
         return self._proc.pid
 
-    def set_window_size(self, width, height):
-        self.set_viewport(width, height)
-
     def set_viewport(self, width, height, scale=1):
         """width × height CSS pixels of scale device pixels each: 2 is a 200 % zoom."""
         self._command("browsingContext.setViewport", {"context": self._context, "devicePixelRatio": scale,
                                                       "viewport": {"width": width, "height": height}})
 
+    def set_time_zone(self, zone):
+        """The page's time zone from now on, in its workers too; None for Firefox's own."""
+        self._command("emulation.setTimezoneOverride", {"timezone": zone, "contexts": [self._context]})
+
     def save_screenshot(self, path):
         data = self._command("browsingContext.captureScreenshot", {"context": self._context})["data"]
         with open(path, "wb") as file:
             file.write(base64.b64decode(data))
-        return True
 
     def set_script_timeout(self, seconds):
         self._script_timeout = seconds
 
     def send_keys_to_page(self, keys):
-        self._perform([{"type": "key", "id": "keyboard", "actions": _key_actions(keys)}])
+        actions = [{"type": kind, "value": key} for key in keys for kind in ("keyDown", "keyUp")]
+        self._perform([{"type": "key", "id": "keyboard", "actions": actions}])
 
     def _perform(self, sources):
         self._command("input.performActions", {"context": self._context, "actions": sources})
@@ -232,11 +213,13 @@ class Firefox:
         urls, self._requests = self._requests, []
         return urls
 
+    def workers(self):
+        """The page's dedicated workers that are running."""
+        return [realm["realm"] for realm in self._command("script.getRealms", {"type": "dedicated-worker"})["realms"]]
+
     def quit(self):
         """Ends Firefox and everything it started. Its profile is thrown away, so it is
         not asked to close: that took seconds, and a browser stuck in a script never would."""
-        if self._dir is None:
-            return
         atexit.unregister(self.quit)
         proc, self._proc = self._proc, None
         try:
@@ -250,20 +233,12 @@ class Firefox:
                 except ProcessLookupError:
                     pass
                 proc.wait(10)
-            shutil.rmtree(self._dir, ignore_errors=True)
-            self._dir = None
 
 
 class Element:
     def __init__(self, driver, shared_id):
         self._driver = driver
         self.id = shared_id
-
-    def __eq__(self, other):
-        return isinstance(other, Element) and other.id == self.id
-
-    def __hash__(self):
-        return hash(self.id)
 
     def __repr__(self):
         return f"<Element {self.id}>"
@@ -273,7 +248,6 @@ class Element:
 
     def clear(self):
         cleared = self._run("""const e = arguments[0];
-            if (e.isContentEditable) { e.focus(); e.textContent = ""; e.blur(); return true; }
             if (!(e instanceof HTMLInputElement || e instanceof HTMLTextAreaElement) || e.disabled || e.readOnly)
               return false;
             e.focus();
@@ -313,11 +287,7 @@ class Element:
     def get_attribute(self, name):
         # As Selenium does: the property when it is a plain value, else the attribute.
         return self._run("""const [e, name] = [arguments[0], arguments[1]];
-            const flags = ["checked", "selected", "disabled", "readonly", "required", "multiple", "hidden",
-                           "autofocus", "open"];
-            if (flags.includes(name.toLowerCase()))
-              return e.hasAttribute(name) || e[name] === true ? "true" : null;
-            const property = e[{"class": "className", "for": "htmlFor"}[name] || name];
+            const property = e[name];
             if (property !== undefined && property !== null && typeof property !== "object"
                 && typeof property !== "function")
               return String(property);
@@ -332,14 +302,8 @@ def _local(value):
         return {"type": "null"}
     if isinstance(value, bool):
         return {"type": "boolean", "value": value}
-    if isinstance(value, int):
+    if isinstance(value, (int, float)):
         return {"type": "number", "value": value}
-    if isinstance(value, float):
-        if math.isnan(value):
-            return {"type": "number", "value": "NaN"}
-        if math.isinf(value):
-            return {"type": "number", "value": "Infinity" if value > 0 else "-Infinity"}
-        return {"type": "number", "value": "-0" if value == 0 and math.copysign(1, value) < 0 else value}
     if isinstance(value, str):
         return {"type": "string", "value": value}
     if isinstance(value, (list, tuple)):
@@ -347,20 +311,3 @@ def _local(value):
     if isinstance(value, dict):
         return {"type": "object", "value": [[str(key), _local(item)] for key, item in value.items()]}
     raise TypeError(f"cannot pass a {type(value).__name__} to a script")
-
-
-def _key_actions(keys):
-    """Key presses for text as Selenium types it: modifier keys stay down until pressed again,
-    the NULL key or the end."""
-    actions, held = [], []
-    for key in keys:
-        if key in MODIFIERS and key not in held:
-            actions.append({"type": "keyDown", "value": key})
-            held.append(key)
-        elif key in MODIFIERS or key == NULL_KEY:
-            for up in ([key] if key != NULL_KEY else held[:]):
-                actions.append({"type": "keyUp", "value": up})
-                held.remove(up)
-        else:
-            actions += [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
-    return actions + [{"type": "keyUp", "value": key} for key in held]

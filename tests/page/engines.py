@@ -1,0 +1,352 @@
+"""The browsers the page is tested in, one class an engine, all with the same methods,
+so that a test asks what a browser can do, never which one it is:
+
+    browser = Chromium.start("Asia/Tokyo", "ja", folder)
+    browser.set_time_zone("Europe/Berlin")    # where overrides_time_zone
+    browser.get(url)
+    browser.quit()
+
+Each browser and its driver run in a folder of their own, given to start, which holds
+their profile and stands for their TMPDIR and HOME: quit removes it. An engine's
+`lacks` says which of CAPABILITIES it has not, and why; each is also a flag."""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service as ChromeService
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.remote.remote_connection import RemoteConnection
+from selenium.webdriver.webkitgtk.service import Service as WebKitService
+
+import bidi
+
+CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "narrow_window", "zooms",
+                "overrides_time_zone")
+START_SECONDS = 60  # a start has taken over ten seconds on a machine busy with other work
+SCRIPT_SECONDS = 10
+WIDTH, HEIGHT = 1280, 1400
+# Selenium would wait for ever on a browser that never answers.
+RemoteConnection.set_timeout(START_SECONDS)
+
+
+class Browser:
+    name = ""
+    lacks = {}  # capability: why not
+
+    def __init_subclass__(cls):
+        super().__init_subclass__()
+        unknown = set(cls.lacks) - set(CAPABILITIES)
+        assert not unknown, f"{cls.__name__} lacks unknown capabilities {unknown}"
+        for capability in CAPABILITIES:
+            setattr(cls, capability, capability not in cls.lacks)
+
+    @classmethod
+    def fits(cls, folder):
+        """Whether a browser can run in folder, however deep."""
+        return True
+
+    @classmethod
+    def prepare(cls, scratch):
+        """Sets up, in scratch, what every browser of the engine shares in a run."""
+
+    @classmethod
+    def release(cls):
+        """Ends what prepare started."""
+
+    @classmethod
+    def start(cls, zone, lang, folder):
+        """A browser with TZ=zone, preferring language lang, at WIDTH × HEIGHT."""
+        browser = cls()
+        browser.zone, browser.lang, browser.folder = zone, lang, folder
+        browser.time_zone = zone
+        browser.driver = None
+        try:
+            for name in ("tmp", "home"):
+                os.makedirs(os.path.join(folder, name))
+            browser._start()
+            browser.driver.set_script_timeout(SCRIPT_SECONDS)
+            browser.set_viewport(WIDTH, HEIGHT)
+        except BaseException:
+            browser.quit()
+            raise
+        return browser
+
+    def environment(self, **more):
+        """The driver's and browser's environment: all they write goes into the folder."""
+        home = os.path.join(self.folder, "home")
+        return dict(os.environ, TZ=self.zone, TMPDIR=os.path.join(self.folder, "tmp"), HOME=home,
+                    XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                    XDG_DATA_HOME=os.path.join(home, ".local", "share"), **more)
+
+    def quit(self):
+        """Ends the browser and its driver, whatever state they are in, and removes the folder."""
+        try:
+            if self.driver is not None:
+                self._stop()
+        finally:
+            self.driver = None
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def set_time_zone(self, zone):
+        """The time zone of pages opened from now on, and of their workers: zone, or
+        None for the browser's own (TZ)."""
+        if not self.overrides_time_zone:
+            raise NotImplementedError(self.lacks["overrides_time_zone"])
+        if (zone or self.zone) != self.time_zone:
+            self._override_time_zone(zone)
+            self.time_zone = zone or self.zone
+
+    # What Selenium's drivers and bidi.Firefox share.
+    def get(self, url):
+        self.driver.get(url)
+
+    def execute_script(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def find_element(self, by, value):
+        return self.driver.find_element(by, value)
+
+    def save_screenshot(self, path):
+        self.driver.save_screenshot(path)
+
+    def press_keys(self, keys):
+        """Keys pressed with the focus where it is."""
+        ActionChains(self.driver).send_keys(keys).perform()
+
+    def requests(self):
+        """The addresses the page asked for since the last call."""
+        raise NotImplementedError(self.lacks["lists_requests"])
+
+    def workers(self):
+        """The page's dedicated workers that are running."""
+        raise NotImplementedError(self.lacks["lists_workers"])
+
+
+def _kill_group(process):
+    """Ends a driver started in a session of its own, and all it started."""
+    if process is None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        pass
+
+
+def _running(pid):
+    """Whether a process not our child is there and not yet ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class Chromium(Browser):
+    name = "chromium"
+    lacks = {}
+    FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             f"--window-size={WIDTH},{HEIGHT}"]
+
+    @classmethod
+    def fits(cls, folder):
+        # Chromium's socket for its single instance is made in TMPDIR, and a socket's
+        # path has room for 107 bytes.
+        return len(os.path.join(folder, "tmp", "org.chromium.Chromium.XXXXXX", "SingletonSocket")) <= 107
+
+    def _start(self):
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        profile = os.path.join(self.folder, "profile")
+        # --accept-lang sets navigator.languages; --lang does not, headless.
+        for flag in self.FLAGS + [f"--user-data-dir={profile}", f"--lang={self.lang}", f"--accept-lang={self.lang}"]:
+            options.add_argument(flag)
+        options.add_experimental_option("prefs", {"intl.accept_languages": self.lang})
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+        # chromedriver makes its scoped_dir in TMPDIR.
+        self.service = ChromeService("/usr/bin/chromedriver", env=self.environment(),
+                                     popen_kw={"start_new_session": True})
+        try:
+            self.driver = webdriver.Chrome(service=self.service, options=options)
+        except BaseException:
+            _kill_group(self.service.process if hasattr(self.service, "process") else None)
+            raise
+
+    def _stop(self):
+        try:
+            self.driver.quit()
+        finally:
+            _kill_group(self.service.process)
+
+    @property
+    def pid(self):
+        return self.service.process.pid
+
+    def set_viewport(self, width, height, scale=1):
+        if scale != 1:
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                        {"width": width, "height": height, "deviceScaleFactor": scale,
+                                         "mobile": False})
+        else:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+            self.driver.set_window_size(width, height)
+
+    def _override_time_zone(self, zone):
+        self.driver.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": zone or ""})
+
+    def requests(self):
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] in ("Network.requestWillBeSent", "Network.webSocketCreated"):
+                urls.append(message["params"].get("request", message["params"]).get("url"))
+        return urls
+
+    def workers(self):
+        return [target["targetId"] for target in self.driver.execute_cdp_cmd("Target.getTargets", {})["targetInfos"]
+                if target["type"] == "worker"]
+
+
+class Firefox(Browser):
+    name = "firefox"
+    lacks = {"accessible_names": "WebDriver BiDi gives no accessible names: the axe audit checks them instead"}
+
+    def _start(self):
+        self.driver = bidi.Firefox(self.folder, self.environment(), self.lang, timeout=START_SECONDS)
+
+    def _stop(self):
+        self.driver.quit()
+
+    @property
+    def pid(self):
+        return self.driver.pid
+
+    def set_viewport(self, width, height, scale=1):
+        self.driver.set_viewport(width, height, scale)
+
+    def _override_time_zone(self, zone):
+        self.driver.set_time_zone(zone)
+
+    def press_keys(self, keys):
+        self.driver.send_keys_to_page(keys)
+
+    def requests(self):
+        return self.driver.requests()
+
+    def workers(self):
+        return self.driver.workers()
+
+
+class WebKitGTK(Browser):
+    """MiniBrowser by WebKitWebDriver. It will not run headless: the run gets an X server
+    of its own. It takes its language from the locale, which must exist: the run makes
+    its own."""
+    name = "webkitgtk"
+    lacks = {
+        "lists_requests": "WebKitWebDriver lists no requests: the policy's refusals are checked instead",
+        "lists_workers": "WebKitWebDriver lists no workers",
+        "narrow_window": "MiniBrowser's window goes no narrower than about 450 CSS px",
+        "zooms": "WebKitWebDriver can neither zoom nor set the pixel ratio",
+        "overrides_time_zone": "WebKitWebDriver has no time-zone override: a browser for each zone, by TZ",
+    }
+    MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+    LOCALES = {"ja": "ja_JP.UTF-8", "en": "en_US.UTF-8"}
+    display = locales = xvfb = None
+
+    @classmethod
+    def prepare(cls, scratch):
+        cls.locales = os.path.join(scratch, "locale")
+        os.mkdir(cls.locales)
+        for locale in cls.LOCALES.values():
+            made = subprocess.run(["localedef", "-i", locale.split(".")[0], "-f", "UTF-8",
+                                   os.path.join(cls.locales, locale)], capture_output=True, text=True, timeout=120)
+            if made.returncode != 0:
+                raise RuntimeError(f"localedef of {locale} failed: {made.stdout}{made.stderr}")
+        # Xvfb picks a free display and writes its number to the pipe once it is ready.
+        # It is started out of the run's process tree, by a shell that leaves it, so that
+        # a kill of the tree (CTest's, at a timeout) does not end it before it can remove
+        # its socket in /tmp: the run's watchdog ends it, as release does, by SIGTERM.
+        ready, told = os.pipe()
+        try:
+            started = subprocess.run(
+                ["/bin/sh", "-c", f'setsid Xvfb -displayfd {told} -screen 0 1400x1500x24 -nolisten tcp '
+                                  f'</dev/null >/dev/null 2>"$1" & echo $!', "sh", os.path.join(scratch, "xvfb.log")],
+                pass_fds=[told], capture_output=True, text=True, timeout=START_SECONDS)
+            os.close(told)
+            told = None
+            cls.xvfb = int(started.stdout)
+            display = b""
+            deadline = time.monotonic() + START_SECONDS
+            os.set_blocking(ready, False)
+            while not display.endswith(b"\n"):
+                if not _running(cls.xvfb) or time.monotonic() > deadline:
+                    raise RuntimeError(f"Xvfb did not start within {START_SECONDS} s: see {scratch}/xvfb.log")
+                try:
+                    display += os.read(ready, 16)
+                except BlockingIOError:
+                    time.sleep(0.05)
+            cls.display = ":" + display.decode().strip()
+        except BaseException:
+            cls.release()
+            raise
+        finally:
+            os.close(ready)
+            if told is not None:
+                os.close(told)
+
+    @classmethod
+    def release(cls):
+        xvfb, cls.xvfb = cls.xvfb, None
+        if xvfb is None:
+            return
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.kill(xvfb, sig)
+            except ProcessLookupError:
+                return
+            deadline = time.monotonic() + 10
+            while _running(xvfb) and time.monotonic() < deadline:
+                time.sleep(0.05)
+
+    def _start(self):
+        locale = self.LOCALES["ja" if self.lang.startswith("ja") else "en"]
+        # In a Japanese locale GTK would type through an X input method, and with none on
+        # the display the driver's Shift is lost (T as t, : as ;): its own input method keeps it.
+        env = self.environment(LANG=locale, LC_ALL=locale, LOCPATH=self.locales, DISPLAY=self.display,
+                               GTK_IM_MODULE="gtk-im-context-simple")
+        self.service = WebKitService("/usr/bin/WebKitWebDriver", env=env, popen_kw={"start_new_session": True})
+        self.service.start()
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = self.MINIBROWSER
+        options.add_argument("--automation")
+        try:
+            self.driver = webdriver.Remote(command_executor=self.service.service_url, options=options)
+        except BaseException:
+            _kill_group(self.service.process)
+            raise
+
+    def _stop(self):
+        try:
+            self.driver.quit()
+        finally:
+            _kill_group(self.service.process)
+
+    @property
+    def pid(self):
+        return self.service.process.pid
+
+    def set_viewport(self, width, height, scale=1):
+        if scale != 1:
+            raise NotImplementedError(self.lacks["zooms"])
+        self.driver.set_window_size(width, height)
+
+
+ENGINES = {engine.name: engine for engine in (Chromium, Firefox, WebKitGTK)}

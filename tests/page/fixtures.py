@@ -1,0 +1,383 @@
+"""What the page's tests share: the native tessavro-picks as the oracle, run in the time
+zone of the page it is compared with; the browsers of the run; opening addresses, filling
+forms and reading what the page shows; bounded waits; and the times and zones used by
+several test files. run.py sets it up with configure()."""
+import csv
+import io
+import itertools
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+from selenium.common.exceptions import ElementNotInteractableException
+from selenium.webdriver.common.by import By
+
+import engines
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import first_difference  # noqa: E402
+
+PAGE = PICKS = PAGE_URL = AXE = SCREENSHOTS = None
+ENGINE = None  # the class of engines.py that the run's browsers are of
+LOAD_SECONDS = 20  # the machine is shared: a page load has taken seconds under load
+
+WHOLE_CLOCK = ("1970-01-01T00:00:00Z", "2106-02-07T06:28:15Z")
+DAY = ("2001-09-09T00:00:00Z", "2001-09-10T00:00:00Z")
+DEMO_TIME = "2001-09-09T10:46:40+09:00"
+HOME_ZONE = "Asia/Tokyo"       # the player's own; where no test needs another
+SHARED_ZONE = "Europe/Berlin"  # the refusals, the search, and the clocks' changes
+
+
+def configure(engine, page, picks, axe, screenshots, scratch):
+    global PAGE, PICKS, PAGE_URL, AXE, SCREENSHOTS, ENGINE
+    PAGE, PICKS, AXE, SCREENSHOTS, ENGINE = page, picks, axe, screenshots, engine
+    PAGE_URL = pathlib.Path(page).resolve().as_uri()
+    BROWSERS.engine, BROWSERS.scratch = engine, scratch
+
+
+# --- the oracle --------------------------------------------------------------------------
+
+def tool(*args, zone):
+    return subprocess.run([PICKS, *args], env=dict(os.environ, TZ=zone), capture_output=True, text=True,
+                          timeout=120)
+
+
+def tool_ok(*args, zone="UTC"):
+    result = tool(*args, zone=zone)
+    if result.returncode != 0:
+        raise AssertionError(f"tessavro-picks {args} in {zone}: status {result.returncode}: {result.stderr}")
+    return result.stdout
+
+
+def tool_replay(kind, start, draws, zone):
+    """What the page should show for a start: seed, UTC, local form and picks, or the refusal."""
+    result = tool(f"--{kind}", start, "--draws", str(draws), "--verbose", zone=zone)
+    if result.returncode == 2:
+        return {"reason": tool_reason(result.stderr)}
+    if result.returncode != 0:
+        raise AssertionError(f"tessavro-picks --{kind} {start}: {result.stderr}")
+    if kind == "seed":
+        seed = re.match(r"tessavro-picks: seed (\d+) ", result.stderr).group(1)
+        utc = local = ""
+    else:
+        utc, local, seed = re.match(r"tessavro-picks: start (\S+) \((\S+)\), \d+ seconds since 1970, seed (\d+) ",
+                                    result.stderr).groups()
+    picks = [[str(press), line] for press, line in enumerate(result.stdout.splitlines())]
+    return {"seed": seed, "utc": utc, "local": local, "picks": picks}
+
+
+def tool_reason(stderr):
+    """The reason of a refusal: the line without the tool's name, and the option and its
+    value where it quotes them."""
+    match = re.fullmatch(r"tessavro-picks: (?:--[a-z]+ '[^']*': )?(.*) \(try --help\)\n", stderr)
+    if not match:
+        raise AssertionError(f"not a refusal: {stderr!r}")
+    return match.group(1)
+
+
+def tool_refusal(*args, zone):
+    result = tool(*args, zone=zone)
+    if result.returncode != 2:
+        raise AssertionError(f"tessavro-picks {args} was not refused: {result.stdout}{result.stderr}")
+    return tool_reason(result.stderr)
+
+
+def tool_find(pick, start, end, draws, zone):
+    """The tool's lines as [line without the press, press]; without --draws when draws is 1."""
+    args = ["--find", pick, "--from", start, "--to", end] + (["--draws", str(draws)] if draws != 1 else [])
+    rows = []
+    for line in tool_ok(*args, zone=zone).splitlines():
+        match = re.fullmatch(r"(\S+ \S+)(?: press (\d+))?", line)
+        rows.append([match.group(1), match.group(2) or "0"])
+    return rows
+
+
+def csv_ratios(*args):
+    """The ratio to uniform of every pick, by its sorted numbers, from --odds --csv."""
+    reader = csv.reader(io.StringIO(tool_ok("--odds", *args, "--csv")))
+    header = next(reader)
+    assert header[:5] == ["n1", "n2", "n3", "n4", "n5"] and header[-1] == "ratio", header
+    return {tuple(sorted(int(n) for n in row[:5])): row[-1] for row in reader}
+
+
+# --- the browsers ------------------------------------------------------------------------
+
+class Browsers:
+    """The run's browsers, started on first use and kept for the tests after. Where the
+    engine overrides the time zone, one browser a language, started in HOME_ZONE, serves
+    every zone; elsewhere, and for a test that asks for TZ itself, one a zone."""
+
+    def __init__(self):
+        self.engine = self.scratch = None
+        self.open, self.starting, self.failed = {}, {}, {}
+        self.queue, self.untaken = [], set()
+        self.lock = threading.Lock()
+        self.count = itertools.count(1)
+
+    def key(self, zone, lang, by_tz):
+        if self.engine.overrides_time_zone and not by_tz:
+            return (HOME_ZONE, lang, "override")
+        return (zone, lang, "TZ")
+
+    def get(self, zone, lang="ja", by_tz=False):
+        """A browser showing pages in zone, preferring lang; with by_tz, one started with
+        TZ=zone, its time zone never overridden."""
+        key = self.key(zone, lang, by_tz)
+        with self.lock:
+            if key in self.queue:
+                self.queue.remove(key)
+            thread = self.starting.get(key)
+        if thread:
+            join(thread)
+        with self.lock:
+            self.untaken.discard(key)
+            if key in self.failed:
+                raise AssertionError(f"{self.engine.name} did not start in {zone}, {lang}: {self.failed.pop(key)}")
+        if key not in self.open:
+            self.start(key)
+        self.warm_next()
+        browser = self.open[key]
+        if key[2] == "override":
+            browser.set_time_zone(None if zone == browser.zone else zone)
+        return browser
+
+    def warm(self, wanted):
+        """Starts the browsers for these (zone, lang) in the background, one at a time and
+        at most one ahead of those taken, since a start takes seconds."""
+        with self.lock:
+            keys = dict.fromkeys(self.key(zone, lang, False) for zone, lang in wanted)
+            self.queue = [key for key in keys if key not in self.open]
+        self.warm_next()
+
+    def warm_next(self):
+        with self.lock:
+            if self.starting or self.untaken or not self.queue:
+                return
+            key = self.queue.pop(0)
+            self.untaken.add(key)
+            self.starting[key] = threading.Thread(target=self.start, args=(key, True), daemon=True)
+            self.starting[key].start()
+
+    def start(self, key, background=False):
+        zone, lang, _ = key
+        folder = os.path.join(self.scratch, str(next(self.count)))
+        try:
+            self.open[key] = self.engine.start(zone, lang, folder)
+        except Exception as error:
+            if not background:
+                raise
+            self.failed[key] = repr(error)
+        finally:
+            with self.lock:
+                self.starting.pop(key, None)
+
+    def close(self, zone, lang="ja", by_tz=False):
+        """Quits the browser that shows zone, however many zones it serves."""
+        key = self.key(zone, lang, by_tz)
+        thread = self.starting.get(key)
+        if thread:
+            join(thread)
+        browser = self.open.pop(key, None)
+        if browser:
+            browser.quit()
+
+    def release(self, zone, lang="ja"):
+        """Quits the browser for zone if it serves that zone alone."""
+        if self.key(zone, lang, False)[2] == "TZ":
+            self.close(zone, lang)
+
+    def close_all(self):
+        with self.lock:
+            self.queue = []
+            threads = list(self.starting.values())
+        for thread in threads:
+            join(thread)
+        errors = []
+        while self.open:
+            try:
+                self.open.popitem()[1].quit()
+            except Exception as error:  # the others are quit all the same
+                errors.append(error)
+        if errors:
+            raise errors[0]
+
+
+def join(thread):
+    """Waits for a browser's start in the background, which is bounded itself."""
+    thread.join(3 * engines.START_SECONDS)
+    if thread.is_alive():
+        raise AssertionError(f"a browser's start took over {3 * engines.START_SECONDS} s")
+
+
+BROWSERS = Browsers()
+
+
+class PageTest(first_difference.TestCase):
+    def needs(self, capability):
+        """Skips the test, or the subtest it is in, where the engine lacks capability."""
+        if not getattr(ENGINE, capability):
+            self.skipTest(f"{ENGINE.name}: {ENGINE.lacks[capability]}")
+
+
+# --- waits -----------------------------------------------------------------------------------
+
+def wait(check, what, timeout=LOAD_SECONDS):
+    """Polls check() until it returns something true; fails naming what was awaited."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"waited {timeout} s for {what}")
+        time.sleep(0.05)
+
+
+def settle(read, expected, timeout=5):
+    """read() once it gives expected, or when the time is up, for an assertion to compare."""
+    try:
+        wait(lambda: read() == expected, "", timeout)
+    except AssertionError:
+        pass
+    return read()
+
+
+def resize(browser, width, height, scale=1):
+    """A window width × height CSS pixels in size; at scale 2, as a window twice as wide
+    zoomed to 200 %. Returns the CSS width and pixel ratio the page sees, once they are
+    those asked for, or after 5 s: a busy browser takes a moment to resize."""
+    browser.set_viewport(width, height, scale)
+    return settle(lambda: browser.execute_script("return [innerWidth, devicePixelRatio]"), [width, scale])
+
+
+# --- addresses ---------------------------------------------------------------------------------
+
+def open_page(browser, hash_=""):
+    """Opens the page afresh (not as a change of the fragment of the page shown)."""
+    browser.get("about:blank")
+    browser.get(PAGE_URL + hash_)
+
+
+def address(**fields):
+    """An address as a browser would write it: '+' and spaces escaped, ':' kept."""
+    return "#" + "&".join(f"{key}={urllib.parse.quote(value, safe=':')}" for key, value in fields.items())
+
+
+def read_address(hash_):
+    fields = {}
+    for field in hash_.lstrip("#").split("&"):
+        key, _, value = field.partition("=")
+        fields[key] = urllib.parse.unquote(value)
+    return fields
+
+
+def show_address(browser, hash_):
+    """Shows an address in the page already open, as a link in it would. The replay's
+    result is blanked first, so that one still shown cannot pass for the new one."""
+    browser.execute_script("""
+        for (const id of ["replay-seed", "replay-utc", "replay-local", "replay-error", "replay-picks"]) {
+          const element = document.getElementById(id);
+          if (element) element.replaceChildren();
+        }
+        location.hash = arguments[0];""", hash_)
+
+
+# --- forms --------------------------------------------------------------------------------------
+
+def fill(browser, id_, text):
+    element = browser.find_element(By.ID, id_)
+    element.clear()
+    if text:
+        element.send_keys(text)
+
+
+def click(browser, id_):
+    element = browser.find_element(By.ID, id_)
+    try:
+        element.click()
+    except ElementNotInteractableException:
+        # A styled radio may be drawn by its label instead of itself.
+        browser.find_element(By.CSS_SELECTOR, f"label[for='{id_}']").click()
+
+
+def search(browser, pick, start, end, draws):
+    """Starts a search. The state of the last is blanked first: the page takes the new
+    one a moment after the click, when the address changes, and until then the last
+    one's "done" could pass for its end."""
+    fill(browser, "find-pick", pick)
+    fill(browser, "find-from", start)
+    fill(browser, "find-to", end)
+    fill(browser, "find-draws", str(draws))
+    browser.execute_script("document.getElementById('find-status').dataset.state = ''")
+    click(browser, "find-go")
+
+
+# --- what the page shows -------------------------------------------------------------------
+
+STATE_JS = """
+const text = (id) => { const e = document.getElementById(id); return e ? e.textContent.trim() : null; };
+const rows = (selector, ...names) =>
+  [...document.querySelectorAll(selector)].map((e) => names.map((name) => e.getAttribute(name)));
+const bar = (id) => { const e = document.getElementById(id); return e ? [e.value, e.max] : null; };
+const link = document.getElementById("find-csv");
+const result = document.getElementById("odds-pick-result");
+return {
+  replay: {seed: text("replay-seed"), utc: text("replay-utc"), local: text("replay-local"),
+           picks: rows("#replay-picks [data-pick]", "data-press", "data-pick")},
+  replayError: text("replay-error"),
+  // A found start as the tool lists it: its UTC and local times, and the press.
+  find: {count: (document.getElementById("find-count") || {dataset: {}}).dataset.count,
+         rows: [...document.querySelectorAll("#find-results tr")].map((e) =>
+           [e.dataset.utc && e.dataset.local ? e.dataset.utc + " " + e.dataset.local : null, e.dataset.press])},
+  findState: (document.getElementById("find-status") || {dataset: {}}).dataset.state,
+  findProgress: bar("find-progress"),
+  findError: text("find-error"),
+  csv: link && link.getClientRects().length > 0 ? [link.getAttribute("href"), link.hasAttribute("download")] : null,
+  pickRatios: result ? [result.getAttribute("data-independent-ratio"), result.getAttribute("data-generator-ratio")] : null,
+  oddsError: text("odds-error"),
+  independentReport: (document.getElementById("odds-independent-report") || {}).textContent,
+  generatorReport: (document.getElementById("odds-generator-report") || {}).textContent,
+  oddsProgress: bar("odds-progress"),
+  chart: rows("#odds-chart rect[data-number]", "data-number", "data-excess"),
+  lang: document.documentElement.getAttribute("lang"),
+  zone: text("zone"),
+  hash: location.hash,
+};
+"""
+
+REFUSED_JS = """
+// The refusal shown: its kind, its words, and the words the English page gives it.
+const e = document.getElementById(arguments[0]);
+const english = e && texts.en.refusals[e.dataset.refused];
+return e && e.dataset.refused ? [e.dataset.refused, e.textContent, english ? english(e.answer) : null] : null;
+"""
+
+
+def state(browser):
+    return browser.execute_script(STATE_JS)
+
+
+def wait_state(browser, ok, what, timeout=LOAD_SECONDS):
+    """Waits until ok(state) holds; returns that state."""
+    def check():
+        shown = state(browser)
+        return shown if ok(shown) else None
+    return wait(check, what, timeout)
+
+
+def loaded(browser):
+    return wait_state(browser, lambda s: s["independentReport"], "the page to load")
+
+
+def shown_replay(browser):
+    """Waits for a replay result or a refusal."""
+    return wait_state(browser, lambda s: s["replay"]["picks"] or s["replayError"], "a replay result or a refusal")
+
+
+def wait_search(browser, timeout=LOAD_SECONDS):
+    return wait_state(browser, lambda s: s["findState"] == "done", "the search to end", timeout)

@@ -1,0 +1,207 @@
+"""Access: every control named and reached by keyboard, a replay and a search by keyboard
+alone, no WCAG A or AA fault axe-core can find, and the page's two languages."""
+import os
+
+from selenium.webdriver.common.keys import Keys
+
+from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, click, fill, loaded, open_page, resize,
+                      settle, shown_replay, state, tool_find, tool_replay, wait, wait_search, wait_state)
+import fixtures
+
+CONTROLS_JS = """
+return [...document.querySelectorAll('input:not([type=hidden]), button, select, textarea, a[href]')]
+  .filter((e) => !e.disabled && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden');
+"""
+AXE_RUN_JS = """
+// axe.run answers by a promise: its answer is left on window for the test to collect.
+window.tessavroAxe = null;
+axe.run(document, {runOnly: {type: "tag", values: arguments[0]}, resultTypes: ["violations"]})
+  .then((results) => { tessavroAxe = results.violations.map((v) =>
+          [v.id, v.help, v.nodes.slice(0, 3).map((n) => n.target.join(" "))]); },
+        (error) => { tessavroAxe = [["axe failed", String(error), []]]; });
+"""
+WCAG_AA = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"]
+# A narrow phone, a desktop window, and that window zoomed to 200 %, with what the
+# browser must be able to do to show each.
+WINDOWS = [("360 px", 360, 800, 1, "narrow_window"), ("1280 px", 1280, 900, 1, None),
+           ("1280 px at 200 %", 640, 450, 2, "zooms")]
+HEADER_OVERLAPS_JS = """
+// The header's text that #lang's box covers, line box by line box, and a page wider than
+// its window.
+const lang = document.getElementById("lang").getBoundingClientRect();
+const over = (a) => a.width > 0 && a.left < lang.right && lang.left < a.right && a.top < lang.bottom && lang.top < a.bottom;
+const found = [];
+for (const e of document.querySelectorAll("header h1, header p, header nav")) {
+  const range = document.createRange();
+  range.selectNodeContents(e);
+  if ([...range.getClientRects()].some(over)) found.push(e.textContent.trim().slice(0, 40));
+}
+if (document.documentElement.scrollWidth > innerWidth) found.push("the page is wider than the window");
+return found;
+"""
+
+
+class Keyboard(PageTest):
+    zone = HOME_ZONE
+
+    def setUp(self):
+        self.browser = BROWSERS.get(self.zone)
+        open_page(self.browser, address(seed="0", draws="2"))
+        shown_replay(self.browser)
+
+    def test_every_control_has_a_name(self):
+        self.needs("accessible_names")
+        controls = self.browser.execute_script(CONTROLS_JS)
+        self.assertGreater(len(controls), 31 + 10, "the controls found")
+        for control in controls:
+            what = control.get_attribute("id") or control.get_attribute("outerHTML")[:80]
+            with self.subTest(control=what):
+                self.assertTrue(control.accessible_name.strip(), f"{what} has no accessible name")
+
+    def test_a_replay_and_a_search_by_keyboard_alone(self):
+        browser = self.browser
+        focused = "const e = document.activeElement; return e ? (e.id || e.dataset.number || e.tagName) : null"
+
+        def tab_to(name):
+            for _ in range(80):
+                if browser.execute_script(focused) == name:
+                    return
+                browser.press_keys(Keys.TAB)
+            self.fail(f"Tab never reached {name}")
+
+        def retype(text):  # in the field that has the focus
+            browser.press_keys(Keys.END + Keys.BACKSPACE * 40 + text)
+
+        open_page(browser)  # a start by time, the page's first choice
+        loaded(browser)
+        browser.execute_script("document.activeElement && document.activeElement.blur()")
+        tab_to("replay-by-time")
+        browser.press_keys(Keys.ARROW_DOWN)  # moves the choice in the group to "seed"
+        tab_to("replay-start")
+        retype("7")
+        tab_to("replay-draws")
+        retype("2" + Keys.ENTER)
+        expected = tool_replay("seed", "7", 2, self.zone)
+        self.assertEqual(settle(lambda: state(browser)["replay"], expected), expected, "the replay by keyboard")
+        tab_to("find-pick")
+        retype("")
+        for number in ("3", "8", "9", "11", "19"):
+            tab_to(number)
+            browser.press_keys(Keys.SPACE)
+        tab_to("find-from")
+        retype(DAY[0])
+        tab_to("find-to")
+        retype(DAY[1] + Keys.ENTER)
+        self.assertEqual(wait_search(browser)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone),
+                         "the search by keyboard")
+
+    def test_tab_reaches_every_control(self):
+        browser = self.browser
+        controls = browser.execute_script(CONTROLS_JS)
+        browser.execute_script("""window.tessavroFocused = [];
+            document.addEventListener('focusin', (e) => window.tessavroFocused.push(e.target));
+            document.activeElement && document.activeElement.blur();""")
+        browser.press_keys(Keys.TAB * (len(controls) + 5))
+        # Tab stops once in a group of radio buttons, at the one checked; arrows move in it.
+        missed = browser.execute_script(CONTROLS_JS.replace("return ", "const all = ", 1) + """
+            const reached = (e) => window.tessavroFocused.some((f) => f === e ||
+              (e.type === 'radio' && f.type === 'radio' && f.name === e.name && f.form === e.form));
+            return all.filter((e) => !reached(e)).map((e) => e.id || e.outerHTML.slice(0, 80));""")
+        self.assertEqual(missed, [], "controls Tab never reached")
+
+
+class Access(PageTest):
+    """axe-core finds no WCAG 2.0, 2.1 or 2.2 A or AA fault in any view, in either
+    language, narrow, wide or zoomed."""
+    zone = HOME_ZONE
+
+    @classmethod
+    def setUpClass(cls):
+        with open(fixtures.AXE) as source:
+            cls.axe = source.read()
+
+    def views(self, browser):
+        """Opens each view in turn and yields its name once it shows."""
+        open_page(browser, address(time=DEMO_TIME, draws="5"))
+        shown_replay(browser)
+        yield "a replay"
+        open_page(browser, address(find="3 8 9 11 19", **{"from": DAY[0], "to": DAY[1]}))
+        wait_search(browser)
+        yield "a search's results"
+        open_page(browser, address(seed="4294967296"))
+        wait_state(browser, lambda s: s["replayError"], "the refusal")
+        yield "a refusal"
+        open_page(browser, "#odds")
+        loaded(browser)
+        fill(browser, "odds-pick", "3 8 9 11 19")
+        click(browser, "odds-pick-go")
+        wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
+        yield "the odds, the chart and a pick's chance"
+
+    def test_no_violations(self):
+        browser = BROWSERS.get(self.zone)
+        try:
+            for view in self.views(browser):
+                browser.execute_script(self.axe)
+                for page_lang in ("ja", "en"):
+                    if state(browser)["lang"] != page_lang:
+                        click(browser, "lang")
+                    for window, width, height, scale, capability in WINDOWS:
+                        with self.subTest(view, lang=page_lang, window=window):
+                            if capability:
+                                self.needs(capability)
+                            self.assertEqual(resize(browser, width, height, scale), [width, scale],
+                                             "the window's CSS width and pixel ratio")
+                            browser.execute_script(AXE_RUN_JS, WCAG_AA)
+                            found = wait(lambda: browser.execute_script(
+                                "return tessavroAxe && {violations: tessavroAxe}"), "axe's answer")
+                            self.assertEqual(found["violations"], [], f"{view}, {page_lang}, {window}")
+        finally:
+            resize(browser, 1280, 1400)
+
+
+class Language(PageTest):
+    """Japanese unless the browser prefers another language; #lang switches."""
+
+    def test_the_language_button_covers_nothing_in_a_narrow_window(self):
+        browser = BROWSERS.get(HOME_ZONE)
+        try:
+            for width, capability in ((360, "narrow_window"), (1280, None)):
+                with self.subTest(width=width):
+                    if capability:
+                        self.needs(capability)
+                    self.assertEqual(resize(browser, width, 900)[0], width, "the window's CSS width")
+                    open_page(browser, address(seed="0"))
+                    shown_replay(browser)
+                    for page_lang in ("ja", "en"):
+                        with self.subTest(lang=page_lang):
+                            if state(browser)["lang"] != page_lang:
+                                click(browser, "lang")
+                            self.assertEqual(browser.execute_script(HEADER_OVERLAPS_JS), [],
+                                             f"what #lang covers at {width} px")
+        finally:
+            resize(browser, 1280, 1400)
+
+    def test_language_follows_browser_and_button(self):
+        expected = tool_replay("time", DEMO_TIME, 5, HOME_ZONE)
+        folder = fixtures.SCREENSHOTS
+        for browser_lang, page_lang, other in [("ja", "ja", "en"), ("en-US", "en", "ja")]:
+            with self.subTest(browser=browser_lang):
+                browser = BROWSERS.get(HOME_ZONE, browser_lang)
+                open_page(browser, address(time=DEMO_TIME, draws="5"))
+                shown = shown_replay(browser)
+                first = browser.execute_script("return navigator.languages[0]")
+                self.assertEqual(first.split("-")[0], browser_lang.split("-")[0],
+                                 f"the browser was not started in the language: {first}")
+                self.assertEqual(shown["lang"], page_lang, "html[lang]")
+                self.assertEqual(shown["replay"], expected)
+                if folder:
+                    os.makedirs(folder, exist_ok=True)
+                    browser.execute_script("window.scrollTo(0, 0)")  # the page's top: its title, zone and #lang
+                    browser.save_screenshot(os.path.join(folder, f"tessavro-picks-{page_lang}.png"))
+                for now in (other, page_lang):
+                    click(browser, "lang")
+                    self.assertEqual(state(browser)["lang"], now, "html[lang] after pressing #lang")
+                self.assertEqual(state(browser)["replay"], expected, "the result after switching languages")
+                if browser_lang != "ja":
+                    BROWSERS.close(HOME_ZONE, browser_lang)

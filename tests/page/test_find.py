@@ -1,0 +1,139 @@
+"""Finding the starts that show a pick: the page lists the tool's lines, the grid puts a
+pick together, and a search over the whole clock shows its progress and cancels."""
+import os
+import re
+import time
+
+from selenium.webdriver.common.by import By
+
+from fixtures import (BROWSERS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, fill, loaded, open_page, search,
+                      settle, state, tool_find, wait, wait_search)
+
+
+def cpu_seconds(root):
+    """The processor time used so far by process root and its descendants."""
+    children, used = {}, {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue  # gone meanwhile
+        children.setdefault(int(fields[1]), []).append(int(pid))
+        used[int(pid)] = int(fields[11]) + int(fields[12])
+    total, todo = 0, [root]
+    while todo:
+        pid = todo.pop()
+        total += used.get(pid, 0)
+        todo += children.get(pid, [])
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+def cores_busy(browser, seconds):
+    """How many cores the browser keeps busy, on average over the next seconds."""
+    before = cpu_seconds(browser.pid)
+    time.sleep(seconds)
+    return (cpu_seconds(browser.pid) - before) / seconds
+
+
+class Find(PageTest):
+    zone = SHARED_ZONE
+
+    @classmethod
+    def tearDownClass(cls):
+        # The last test may leave a whole-clock search busy in it.
+        BROWSERS.close(cls.zone)
+
+    def setUp(self):
+        self.browser = BROWSERS.get(self.zone)
+        open_page(self.browser)
+        loaded(self.browser)
+
+    def test_search_lists_the_tools_lines(self):
+        cases = [
+            ("a day", "19 11 9 8 3", *DAY, 1),
+            ("a week over a change of the clocks", "3,8,9,11,19", "2021-03-25T00:00:00", "2021-04-01T00:00:00", 3),
+            ("a day with nothing in it", "1 2 3 4 5", "2021-03-28T00:00:00", "2021-03-28T06:00:00", 2),
+            ("two days over a change of the clocks in 2100", "3 8 9 11 19", "2100-10-30T00:00:00",
+             "2100-11-01T00:00:00", 3),
+            ("the whole clock", "3 8 9 11 19", *WHOLE_CLOCK, 1),
+        ]
+        browser = self.browser
+        for what, pick, start, end, draws in cases:
+            with self.subTest(what):
+                expected = tool_find(pick, start, end, draws, self.zone)
+                search(browser, pick, start, end, draws)
+                shown = wait_search(browser, 60)
+                self.assertEqual(shown["findError"], "", what)
+                rows = shown["find"]["rows"]
+                self.assertGreaterEqual(len(rows), min(1000, len(expected)), f"{what}: rows listed")
+                self.assertEqual(rows, expected[:len(rows)], what)
+                self.assertEqual(shown["find"]["count"], str(len(expected)), f"{what}: data-count")
+                self.assertIsNotNone(shown["csv"], f"{what}: no CSV link after the search")
+                href, download = shown["csv"]
+                self.assertRegex(href or "", r"^(blob|data):", f"{what}: the CSV link")
+                self.assertTrue(download, f"{what}: the CSV link has no download attribute")
+
+    def test_grid_toggles_numbers(self):
+        browser = self.browser
+
+        def grid():
+            return browser.execute_script("""return [...document.querySelectorAll('#find-grid button[data-number]')]
+                .map((b) => [Number(b.dataset.number), b.getAttribute('aria-pressed')]);""")
+
+        def typed():
+            return sorted(int(n) for n in re.split(r"[\s,]+", browser.find_element(By.ID, "find-pick")
+                                                    .get_attribute("value").strip()) if n)
+
+        self.assertEqual([n for n, _ in grid()], list(range(1, 32)), "the grid's numbers")
+        fill(browser, "find-pick", "")
+        steps = [(19, [19]), (3, [3, 19]), (11, [3, 11, 19]), (3, [11, 19]), (3, [3, 11, 19]), (8, [3, 8, 11, 19]),
+                 (9, [3, 8, 9, 11, 19])]
+        for number, numbers in steps:
+            browser.find_element(By.CSS_SELECTOR, f"#find-grid button[data-number='{number}']").click()
+            self.assertEqual(typed(), numbers, f"#find-pick after pressing {number}")
+            pressed = [n for n, pressed in grid() if pressed == "true"]
+            self.assertEqual(pressed, numbers, f"aria-pressed after pressing {number}")
+        # The pick put together on the grid is the one searched.
+        fill(browser, "find-from", DAY[0])
+        fill(browser, "find-to", DAY[1])
+        fill(browser, "find-draws", "1")
+        click(browser, "find-go")
+        self.assertEqual(wait_search(browser)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone))
+
+    def test_whole_clock_search_moves_and_cancels(self):
+        browser = self.browser
+        # A thousand picks of every start: long enough (minutes) to be seen running.
+        search(browser, "3 8 9 11 19", *WHOLE_CLOCK, 1000)
+        values = set()
+
+        def moved():
+            shown = state(browser)
+            if shown["findState"] == "running" and shown["findProgress"]:
+                values.add(float(shown["findProgress"][0]))
+            return len(values) >= 2
+
+        wait(moved, "two different progress values while the search runs", 30)
+        searching = cores_busy(browser, 1)
+        self.assertGreater(searching, 0.3, "cores busy while searching: too few to see the search end by")
+        click(browser, "find-cancel")
+        # A cancel must take effect at once: 1 s is a generous bound.
+        wait(lambda: browser.execute_script("return document.getElementById('find-status').dataset.state")
+             == "cancelled", "data-state 'cancelled' after Cancel", 1)
+        stopped = state(browser)
+        time.sleep(0.5)
+        later = state(browser)
+        self.assertEqual(later["findState"], "cancelled")
+        self.assertEqual(later["findProgress"], stopped["findProgress"], "the progress moves after Cancel")
+        self.assertEqual(later["find"], stopped["find"], "results come in after Cancel")
+        # The work ends with what it shows: the page's workers stop computing, and where
+        # the browser lists them, the cancelled one is gone, the spare kept waiting the only one left.
+        busy = []
+        wait(lambda: busy.append(cores_busy(browser, 0.5)) or busy[-1] < searching / 4,
+             f"the search's computing to end after Cancel ({searching:.2f} cores busy while searching)", 10)
+        with self.subTest("the workers left"):
+            self.needs("lists_workers")
+            self.assertEqual(settle(lambda: len(browser.workers()), 1), 1, "workers left after Cancel")
+        # And the page searches again.
+        search(browser, "3 8 9 11 19", *DAY, 1)
+        self.assertEqual(wait_search(browser)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone))

@@ -1,0 +1,197 @@
+"""Replays in time zones around their changes of the clocks, and the page's addresses:
+what the page shows for a start is what the native tool says in the same zone."""
+import re
+
+from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, REFUSED_JS, SHARED_ZONE, PageTest, address, fill,
+                      click, loaded, open_page, read_address, search, show_address, shown_replay, state, tool_find,
+                      tool_ok, tool_replay, wait, wait_search, wait_state)
+
+# Starts around changes of the clocks, as kind (time or seed) and text, over the clock's
+# whole span, to 2106: the browser's rules for a zone must hold as long as the tool's.
+# The native tool says what each gives, or why it is refused, in the same zone.
+ZONES = {
+    "Europe/Berlin": [
+        ("time", "2021-03-28T03:00:00"), ("time", "2021-03-28 02:30:00"), ("time", "2021-10-31T02:30:00+01:00"),
+        ("time", "2021-10-31T03:00:00"), ("time", "2021-03-28T01:00:00Z"), ("seed", "1000000000"),
+        ("time", "2077-07-04T12:00:00"), ("time", "2099-03-29T02:30:00"), ("time", "2099-10-25T02:30:00"),
+        ("time", "2106-02-07T06:28:15Z")],
+    "America/New_York": [
+        ("time", "2021-03-14T03:00:00"), ("time", "2021-11-07T01:30:00"), ("time", "2021-11-07T01:30:00-0500"),
+        ("time", "2021-11-07t06:30:00z"), ("seed", "0x3B9ACA00"), ("time", "2077-07-04T12:00:00"),
+        ("time", "2105-03-08T02:30:00"), ("time", "2105-11-01T01:30:00"), ("time", "2106-02-07T01:28:15")],
+    "Australia/Adelaide": [
+        ("time", "2021-10-03T03:00:00"), ("time", "2021-04-04T02:30:00"), ("time", "2021-04-04T02:30:00+10:30"),
+        ("time", "2021-10-02T16:30:00Z"), ("time", "1000000000"), ("time", "2077-07-04T12:00:00"),
+        ("time", "2105-10-04T02:30:00"), ("time", "2105-04-05T02:30:00"), ("time", "2106-01-01T12:00:00")],
+    "Asia/Kolkata": [
+        ("time", "1970-01-01T05:30:00"), ("time", "1970-01-01T05:29:59"), ("time", "2001-09-09T07:16:40"),
+        ("time", "2001-09-09T07:16:40+05:30"), ("seed", "4294967295"), ("time", "2090-06-01T12:00:00")],
+    "Asia/Kathmandu": [
+        ("time", "1985-12-31T23:59:59"), ("time", "1986-01-01T00:10:00"), ("time", "1986-01-01T00:15:00"),
+        ("time", "2001-09-09T07:31:40"), ("time", "2001-09-09T07:31:40+0545"), ("time", "2090-06-01T12:00:00")],
+    "Pacific/Apia": [
+        ("time", "2011-12-29T23:59:59"), ("time", "2011-12-30T12:00:00"), ("time", "2011-12-31T00:00:00"),
+        ("time", "2011-12-31T00:00:00+14"), ("time", "2011-12-30T10:00:00Z"), ("time", "2106-02-07T06:28:15Z")],
+    "Australia/Lord_Howe": [
+        ("time", "2021-10-03T02:30:00"), ("time", "2021-10-03T02:15:00"), ("time", "2021-04-04T01:45:00"),
+        ("time", "2021-04-04T01:45:00+11:00"), ("time", "2021-04-04T01:45:00+10:30"),
+        ("time", "1985-03-03T01:30:00"), ("time", "1985-03-03T02:30:00"), ("time", "2090-01-01T12:00:00"),
+        ("time", "2090-04-02T01:45:00")],
+}
+# Some engines name these two by their older names.
+OLD_NAMES = {"Asia/Kolkata": "Asia/Calcutta", "Asia/Kathmandu": "Asia/Katmandu"}
+# Searches over SHARED_ZONE's changes of the clocks, the hour skipped and the hour twice.
+CHANGES = [("3 8 9 11 19", "2021-03-25T00:00:00", "2021-04-01T00:00:00", 3),
+           ("3 8 9 11 19", "2021-10-28T00:00:00", "2021-11-01T00:00:00", 3)]
+
+WORKER_ZONE_JS = """
+// A worker's time zone, and the local hour it gives a moment: the page's own workers are
+// made the same way, from a blob.
+window.tessavroWorker = null;
+const source = "postMessage([Intl.DateTimeFormat().resolvedOptions().timeZone, new Date(" + arguments[0] +
+               ").getHours()])";
+const worker = new Worker(URL.createObjectURL(new Blob([source], {type: "text/javascript"})));
+worker.onmessage = (e) => { window.tessavroWorker = e.data; worker.terminate(); };
+"""
+
+
+def reason_texts(reason, zone):
+    """The tool names the zone as TZ gives it ("TZ=Europe/Berlin"), the page as the
+    browser does ("Europe/Berlin"): either reads right."""
+    return {reason.replace(f"TZ={zone}", name) for name in (zone, OLD_NAMES.get(zone, zone))}
+
+
+def zone_of(browser):
+    return browser.execute_script("return Intl.DateTimeFormat().resolvedOptions().timeZone")
+
+
+class Zones(PageTest):
+    @classmethod
+    def setUpClass(cls):
+        BROWSERS.warm((zone, "ja") for zone in sorted(ZONES))
+
+    def replays(self, browser, zone):
+        """Checks every start of the zone against the tool; returns what the page showed."""
+        shown_all = []
+        for kind, start in ZONES[zone]:
+            with self.subTest(zone=zone, kind=kind, start=start):
+                expected = tool_replay(kind, start, 3, zone)
+                show_address(browser, address(**{kind: start, "draws": "3"}))
+                shown = shown_replay(browser)
+                if "reason" in expected:
+                    english = browser.execute_script(REFUSED_JS, "replay-error")[2]
+                    self.assertIn(english, reason_texts(expected["reason"], zone),
+                                  f"the alert shows {shown['replayError']!r}, the tool {expected['reason']!r}")
+                    self.assertEqual(shown["replay"]["picks"], [], "picks shown for a refused start")
+                    shown_all.append(english)
+                else:
+                    self.assertEqual(shown["replayError"], "", "a refusal shown")
+                    self.assertEqual(shown["replay"], expected)
+                    shown_all.append(shown["replay"])
+        return shown_all
+
+    def opened_in(self, browser, zone):
+        """Opens the page and checks that it is in the zone, and says so in #zone."""
+        open_page(browser, address(seed="0", draws="1"))
+        seen = shown_replay(browser)
+        name = zone_of(browser)
+        self.assertIn(name, (zone, OLD_NAMES.get(zone)), "the browser is not in the zone")
+        self.assertEqual(seen["zone"], name, "#zone")
+
+    def check_zone(self, zone):
+        browser = BROWSERS.get(zone)
+        try:
+            self.opened_in(browser, zone)
+            self.replays(browser, zone)
+        finally:
+            if zone not in (SHARED_ZONE, HOME_ZONE):
+                BROWSERS.release(zone)
+
+    def test_override_and_TZ_agree_in_the_page_and_its_workers(self):
+        # A browser told its zone shows, and finds in its workers, what one started in it
+        # (TZ) does, and both what the tool says.
+        self.needs("overrides_time_zone")
+        zone = SHARED_ZONE
+        shown = {}
+        for how, browser in (("TZ", BROWSERS.get(zone, by_tz=True)), ("override", BROWSERS.get(zone))):
+            with self.subTest(how):
+                self.opened_in(browser, zone)
+                browser.execute_script(WORKER_ZONE_JS, 1616893200000)  # 2021-03-28T01:00:00Z, 03:00 in Berlin
+                self.assertEqual(wait(lambda: browser.execute_script("return window.tessavroWorker"),
+                                      "a worker's answer", 5), [zone, 3], "a worker's time zone and local hour")
+                found = []
+                for pick, start, end, draws in CHANGES:
+                    search(browser, pick, start, end, draws)
+                    found.append(wait_search(browser, 60)["find"]["rows"])
+                    self.assertEqual(found[-1], tool_find(pick, start, end, draws, zone), f"{start} to {end}")
+                shown[how] = (self.replays(browser, zone), found)
+        if len(shown) == 2:  # else a subtest has failed already
+            self.assertEqual(shown["override"], shown["TZ"], "what the page shows by the override and by TZ")
+
+
+for _zone in ZONES:
+    setattr(Zones, "test_" + re.sub(r"\W", "_", _zone), lambda self, zone=_zone: self.check_zone(zone))
+
+
+class Address(PageTest):
+    zone = HOME_ZONE
+
+    def setUp(self):
+        self.browser = BROWSERS.get(self.zone)
+
+    def test_opening_an_address_shows_its_result(self):
+        browser = self.browser
+        find_fields = dict(find="3 8 9 11 19", **{"from": DAY[0], "to": DAY[1]}, draws="2")
+        cases = [
+            ("seed", address(seed="1000000000", draws="2"), ("seed", "1000000000", 2)),
+            ("time with an offset", address(time=DEMO_TIME, draws="5"), ("time", DEMO_TIME, 5)),
+            ("local time with a space", address(time="2001-09-09 10:46:40", draws="1"),
+             ("time", "2001-09-09 10:46:40", 1)),
+            ("find", address(**find_fields), None),
+            ("odds", "#odds", None),
+        ]
+        for what, hash_, replay in cases:
+            with self.subTest(what, address=hash_):
+                open_page(browser, hash_)
+                if replay:
+                    expected = tool_replay(*replay, self.zone)
+                    self.assertEqual(shown_replay(browser)["replay"], expected)
+                elif what == "find":
+                    expected = tool_find("3 8 9 11 19", *DAY, 2, self.zone)
+                    self.assertEqual(wait_search(browser)["find"]["rows"], expected)
+                else:
+                    shown = loaded(browser)
+                    self.assertEqual(shown["independentReport"], tool_ok("--odds"))
+                    self.assertEqual(len(shown["chart"]), 31)
+
+    def test_using_a_form_sets_the_address(self):
+        browser = self.browser
+        open_page(browser)
+        loaded(browser)
+        cases = [
+            ("replay by seed", {"replay-by-seed": None, "replay-start": "7", "replay-draws": "2"}, "replay-go",
+             {"seed": "7", "draws": "2"}),
+            ("replay by time", {"replay-by-time": None, "replay-start": DEMO_TIME, "replay-draws": "3"}, "replay-go",
+             {"time": DEMO_TIME, "draws": "3"}),
+            ("find", {"find-pick": "3 8 9 11 19", "find-from": DAY[0], "find-to": DAY[1], "find-draws": "2"},
+             "find-go", {"find": "3 8 9 11 19", "from": DAY[0], "to": DAY[1], "draws": "2"}),
+        ]
+        for what, inputs, button, fields in cases:
+            with self.subTest(what):
+                for id_, value in inputs.items():
+                    if value is None:
+                        click(browser, id_)
+                    else:
+                        fill(browser, id_, value)
+                old = state(browser)["hash"]
+                click(browser, button)
+                hash_ = wait_state(browser, lambda s: s["hash"] != old, "location.hash to change", 5)["hash"]
+                self.assertEqual(read_address(hash_), fields, f"{what}: {hash_}")
+                if "find" in fields:
+                    shown = wait_search(browser)["find"]
+                else:
+                    shown = shown_replay(browser)["replay"]
+                # The address, opened afresh, shows the same.
+                open_page(browser, hash_)
+                again = wait_search(browser)["find"] if "find" in fields else shown_replay(browser)["replay"]
+                self.assertEqual(again, shown, f"{what}: {hash_} opened afresh")
