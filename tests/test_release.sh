@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Builds the release twice, in two fresh folders of different paths, with a different time
-# zone and locale, and checks that every file, the zip included, comes out byte for byte
-# the same; that SHA256SUMS verifies and covers the program and the zip; that the zip holds
-# exactly the program, the page, the readme and the licence; that neither build folder's
-# path got into the program or the page; that the page fetches nothing; that the program
-# is the shipped 32-bit one; and that the readme and the licence are what Notepad reads
-# right and say what they must. The second build goes where an earlier release lies, which
-# it replaces; a folder that holds anything else is refused. The first build is left in
-# build/release, in place of the last run's, for the page's tests.
+# Checks a release: that it is reproducible, and right. Built in a fresh folder at another
+# path, in another time zone and locale, its program and page must be byte for byte those
+# of this tree's own builds (build/i686, build/wasm) when the tree is clean, so that what
+# ships is what the other tests tested; when the tree holds uncommitted changes, which the
+# release (built from HEAD) leaves out, a second release build at yet another path stands
+# in for the tree's, and every file, the zip included, must come out the same. Then: that
+# SHA256SUMS verifies and covers the program and the zip; that the zip holds exactly the
+# program, the page, the readme and the licence; that no build folder's path got into the
+# program or the page; that the page fetches nothing; that the program is the shipped
+# 32-bit one; and that the readme and the licence are what Notepad reads right and say
+# what they must. The build goes where an earlier release lies, which it replaces; a
+# folder that holds anything else is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-kept=build/release
-rm -rf "$kept"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -23,8 +24,8 @@ zip=tessavro-$version-win32.zip
 files=(tessavro.exe tessavro-picks.html readme.txt LICENSE.txt "$zip" SHA256SUMS)
 
 # Different lengths and depths, so that a leaked path would also shift what follows it.
-first=$tmp/a
-second=$tmp/a-much-longer-folder/and/deeper
+first=$tmp/a-much-longer-folder/and/deeper
+second=$tmp/b
 mkdir -p "$first" "$second"
 unset SOURCE_DATE_EPOCH
 # A folder that holds anything but an earlier release is left alone (refused before
@@ -33,23 +34,27 @@ mkdir "$tmp/busy" && touch "$tmp/busy/keep.txt"
 if scripts/release "$tmp/busy" >/dev/null 2>&1 || [ ! -e "$tmp/busy/keep.txt" ] || [ -e "$tmp/busy/tessavro.exe" ]; then
   fail "the release wrote into a folder that holds other files"
 fi
-TMPDIR=$first TZ=UTC LC_ALL=C scripts/release "$first/dist" >/dev/null
-mkdir -p "$(dirname "$kept")"
-cp -R "$first/dist" "$kept"
-# The second build goes into a folder that holds an earlier release, of another version
-# too, which it must replace.
-mkdir -p "$second/dist"
-for f in tessavro.exe readme.txt SHA256SUMS tessavro-0.9.0-win32.zip; do echo earlier >"$second/dist/$f"; done
-TMPDIR=$second TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$second/dist" >/dev/null ||
+# The build goes into a folder that holds an earlier release, of another version too,
+# which it must replace.
+mkdir -p "$first/dist"
+for f in tessavro.exe readme.txt SHA256SUMS tessavro-0.9.0-win32.zip; do echo earlier >"$first/dist/$f"; done
+TMPDIR=$first TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$first/dist" >/dev/null ||
   fail "the release did not write over an earlier one"
-[ "$(ls -A "$second/dist" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt SHA256SUMS readme.txt $zip tessavro-picks.html tessavro.exe " ] ||
-  fail "an earlier release was not replaced: $(ls -A "$second/dist")"
-
-for f in "${files[@]}"; do
-  cmp "$first/dist/$f" "$second/dist/$f" || fail "$f differs between the two builds"
-done
 [ "$(ls -A "$first/dist" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt SHA256SUMS readme.txt $zip tessavro-picks.html tessavro.exe " ] ||
-  fail "the release holds other files: $(ls -A "$first/dist")"
+  fail "an earlier release was not replaced, or the release holds other files: $(ls -A "$first/dist")"
+
+if [ -z "$(git status --porcelain)" ]; then
+  for built in build/i686/app/tessavro.exe build/wasm/page/tessavro-picks.html; do
+    [ -e "$built" ] || { fail "no $built: build the tree first"; continue; }
+    cmp "$built" "$first/dist/$(basename "$built")" || fail "the release's $(basename "$built") is not the tree's $built"
+  done
+else
+  echo "release: the tree has uncommitted changes: a second release build stands in for its own"
+  TMPDIR=$second TZ=UTC LC_ALL=C scripts/release "$second/dist" >/dev/null
+  for f in "${files[@]}"; do
+    cmp "$first/dist/$f" "$second/dist/$f" || fail "$f differs between the two builds"
+  done
+fi
 (cd "$first/dist" && sha256sum --check --strict SHA256SUMS) || fail "SHA256SUMS does not verify"
 [ "$(cut -d' ' -f3 "$first/dist/SHA256SUMS" | tr '\n' ' ')" = "tessavro.exe tessavro-picks.html readme.txt LICENSE.txt $zip " ] ||
   fail "SHA256SUMS does not list exactly the program, the page, the readme, the licence and the zip"
@@ -73,7 +78,7 @@ with zipfile.ZipFile(os.path.join(dist, name)) as archive:
         assert entry.compress_type == zipfile.ZIP_DEFLATED, entry.filename
 EOF
 
-# Each build ran under its own TMPDIR; neither folder may appear in the program, in
+# Each build ran under its own TMPDIR; no such folder may appear in the program, in
 # either of the encodings Windows programs hold text in.
 python3 - "$first/dist/tessavro.exe" "$first" "$second" <<'EOF' || fail "a build path is in the program"
 import sys
@@ -139,6 +144,6 @@ if [ $failures -ne 0 ]; then
   echo "release: $failures failed"
   exit 1
 fi
-echo "release: the same bytes from both builds; tessavro.exe is $(stat -c %s "$first/dist/tessavro.exe") bytes," \
+echo "release: reproduced; tessavro.exe is $(stat -c %s "$first/dist/tessavro.exe") bytes," \
   "$zip $(stat -c %s "$first/dist/$zip") bytes"
 grep -e tessavro.exe -e "$zip" "$first/dist/SHA256SUMS"
