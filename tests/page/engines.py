@@ -149,7 +149,21 @@ def _running(pid):
         return False
 
 
-class Chromium(Browser):
+class DriverService(Browser):
+    """An engine that Selenium drives through a driver service of its own."""
+
+    def _stop(self):
+        try:
+            self.driver.quit()
+        finally:
+            _kill_group(self.service.process)
+
+    @property
+    def pid(self):
+        return self.service.process.pid
+
+
+class Chromium(DriverService):
     name = "chromium"
     lacks = {}
     FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -179,16 +193,6 @@ class Chromium(Browser):
         except BaseException:
             _kill_group(self.service.process if hasattr(self.service, "process") else None)
             raise
-
-    def _stop(self):
-        try:
-            self.driver.quit()
-        finally:
-            _kill_group(self.service.process)
-
-    @property
-    def pid(self):
-        return self.service.process.pid
 
     def set_viewport(self, width, height, scale=1):
         if scale != 1:
@@ -245,7 +249,7 @@ class Firefox(Browser):
         return self.driver.workers()
 
 
-class WebKitGTK(Browser):
+class WebKitGTK(DriverService):
     """MiniBrowser by WebKitWebDriver. It will not run headless: the run gets an X server
     of its own. It takes its language from the locale, which must exist: the run makes
     its own."""
@@ -332,16 +336,6 @@ class WebKitGTK(Browser):
         except BaseException:
             _kill_group(self.service.process)
             raise
-
-    def _stop(self):
-        try:
-            self.driver.quit()
-        finally:
-            _kill_group(self.service.process)
-
-    @property
-    def pid(self):
-        return self.service.process.pid
 
     def set_viewport(self, width, height, scale=1):
         if scale != 1:

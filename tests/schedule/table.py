@@ -13,12 +13,12 @@ import xml.etree.ElementTree as ElementTree
 def plan(build):
     shown = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"], capture_output=True,
                            text=True, check=True).stdout
-    rows = [("phase", "after", "makes", "not beside", "cores")]
+    rows = [("phase", "after", "makes", "not beside", "cost")]
     for test in json.loads(shown)["tests"]:
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         listed = lambda name: ", ".join(properties.get(name, [])) or "-"  # noqa: E731
         rows.append((test["name"], listed("FIXTURES_REQUIRED"), listed("FIXTURES_SETUP"), listed("RESOURCE_LOCK"),
-                     str(properties.get("PROCESSORS", 1))))
+                     f"{properties.get('COST', 0):.0f}"))
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
     for row in rows:
         print("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
