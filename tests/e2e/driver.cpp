@@ -13,7 +13,7 @@
 //   close            sends WM_CLOSE to the dialog
 //   alive            "1" while the dialog exists and is visible, else "0"
 //   activate         makes the dialog the foreground window anew; "1" if it is then
-//   desktop          "1" once Wine's desktop process serves messages, "0" if not in 10 s (times the scale)
+//   desktop MS       "1" once Wine's desktop process serves messages, "0" if not in MS ms
 #include <windows.h>
 
 #include <algorithm>
@@ -231,6 +231,28 @@ bool Activate()
     return WaitForDialogActive(false) && SetForegroundWindow(dialog) && WaitForDialogActive(true);
 }
 
+// Waits up to waitMs for Wine's desktop process to serve messages. Wine starts it at the
+// first call that needs the desktop window and waits 10 s for it; a start slower than that
+// (under load) leaves a desktop window that Wine made itself and no thread serves, for as
+// long as the desktop lasts. So the driver starts it first, as Wine does, and waits for it
+// as long as it chooses; one started where there is a desktop process already ends at once.
+bool DesktopServes(DWORD waitMs)
+{
+    const DWORD start = GetTickCount();
+    wchar_t command[] = L"C:\\windows\\system32\\explorer.exe /desktop";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    WaitForInputIdle(process.hProcess, waitMs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const DWORD waited = GetTickCount() - start;
+    return waited < waitMs &&
+           SendMessageTimeoutW(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, waitMs - waited, nullptr) != 0;
+}
+
 }  // namespace
 
 int main()
@@ -266,7 +288,7 @@ int main()
         else if (std::strcmp(verb, "close") == 0)
             std::printf("%ld\n", static_cast<long>(Ask(dialog, WM_CLOSE, 0)));
         else if (std::strcmp(verb, "desktop") == 0)
-            std::printf("%d\n", SendMessageTimeoutW(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 2 * timeoutMs, nullptr) != 0);
+            std::printf("%d\n", DesktopServes(static_cast<DWORD>(value)));
         else if (std::strcmp(verb, "use") == 0) {
             void* window = nullptr;
             // NOLINTNEXTLINE(cert-err34-c): the handle comes from this driver's own "find"

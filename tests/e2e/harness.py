@@ -23,6 +23,9 @@ BOXES = [IDC_NUMBER1 + k for k in range(5)]
 # Under emulation the same steps run several times slower: every wait is stretched by this.
 SCALE = float(os.environ.get("TESSAVRO_TIME_SCALE", "1"))
 
+# How long Wine's desktop process may take to come up, stretched like every wait.
+DESKTOP_SECONDS = 60
+
 # Wine's own caption colours, which the tests' prefixes keep.
 ACTIVE_CAPTION, INACTIVE_CAPTION = (50, 150, 250), (128, 128, 128)
 
@@ -61,8 +64,10 @@ class Session:
         try:
             # Wine's desktop process starts with the first program that needs it and
             # ends a while after the last one; a program that started it can hang as
-            # it ends. The driver starts it and, as long as it runs, keeps it.
-            if self.ask("desktop") != "1":
+            # it ends. The driver starts it and, as long as it runs, keeps it. Under
+            # load its start has taken more than 10 s.
+            wait = DESKTOP_SECONDS * SCALE
+            if self.ask(f"desktop {int(wait * 1000)}", seconds=DESKTOP_SECONDS + 30) != "1":
                 raise RuntimeError("Wine's desktop process did not start")
         except BaseException:
             self.close()
