@@ -65,3 +65,16 @@ elif [ -s "$TESSAVRO_WINE_STATE/display" ]; then
 else
     export DISPLAY=:$(( 100 + $(printf %s "$TESSAVRO_BUILD" | cksum | cut -d' ' -f1) % 800 ))
 fi
+
+# Removes the folder in which a prefix's wineserver, now stopped, kept its socket:
+# TMPDIR/wine-XXXXXX/server-DEV-INODE, named by the prefix's device and inode. A server
+# that is killed, as the tests' are, leaves it behind.
+forget_wine_server() {
+    local name dir
+    name=$(printf 'server-%x-%x' "0x$(stat -c %D "$1")" "$(stat -c %i "$1")") || return 0
+    for dir in "${TMPDIR:-/tmp}"/wine-*/"$name"; do
+        [ -d "$dir" ] || continue
+        rm -rf "$dir"
+        rmdir "$(dirname "$dir")" 2>/dev/null || true
+    done
+}

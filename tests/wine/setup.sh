@@ -74,6 +74,7 @@ discard_prefix() {
     # serving the prefix removed under it.
     "$WINESERVER" -k 2>/dev/null || true
     "$WINESERVER" -w 2>/dev/null || true
+    forget_wine_server "$WINEPREFIX"
     rm -rf "$WINEPREFIX"
 }
 if [ ! -e "$stamp" ]; then

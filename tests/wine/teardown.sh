@@ -13,6 +13,7 @@ for WINEPREFIX in "$TESSAVRO_BUILD"/wineprefix*; do
     export WINEPREFIX
     "$WINESERVER" -k 2>/dev/null || true   # fails only when no server runs
     "$WINESERVER" -w 2>/dev/null || true
+    forget_wine_server "$WINEPREFIX"
 done
 # A desktop run borrowed the caller's display: there is no X server of ours to stop.
 [ "${TESSAVRO_DISPLAY:-}" != desktop ] || exit 0
