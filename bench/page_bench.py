@@ -6,37 +6,25 @@ how soon the page is ready to use, a year's and the whole clock's search in the 
 the last start listed) and in the tool (the whole command), the odds over all generator
 states (from the press of the button to the report), and the page's size; in headless
 Chromium, then in headless Firefox. Medians; --quick runs each once, and in Firefox only
-the ready time and a year's search."""
+the ready time and a year's search. Everything the browsers write goes into one folder,
+removed at the end, however the run ends short of a kill."""
 import os
+import shutil
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "page"))
-import bidi  # noqa: E402  the tests' Firefox driver
+import engines  # noqa: E402  the page tests' browsers, each in a folder of its own
 
 PICK = "3 8 9 11 19"
 SEARCHES = [
     ("a year, 2026", "2026-01-01T00:00:00Z", "2026-12-31T23:59:59Z"),
     ("the whole clock, 1970 to 2106", "1970-01-01T00:00:00Z", "2106-02-07T06:28:15Z"),
 ]
-
-
-def browser(engine):
-    if engine == "Firefox":
-        return bidi.Firefox("Asia/Tokyo", "ja")
-    options = webdriver.ChromeOptions()
-    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync"):
-        options.add_argument(flag)
-    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="tessavro-bench-"))
-    env = dict(os.environ, TZ="Asia/Tokyo")
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=env), options=options)
 
 
 def wait(driver, script, limit=120):
@@ -98,22 +86,28 @@ def main():
     url = "file://" + page
     row("size of tessavro-picks.html", f"{os.path.getsize(page) / 1024:.1f} KiB")
     tool_runs = {name: [tool_search(tool, start, end) for _ in range(min(runs, 3))] for name, start, end in SEARCHES}
-    for engine in ("Chromium", "Firefox"):
-        print()
-        row(f"players' page (headless {engine}, TZ=Asia/Tokyo)", "page", "native tool", "")
-        driver = browser(engine)
-        try:
-            measure(driver, url, tool, runs, tool_runs, whole=engine == "Chromium" or runs > 1)
-        finally:
-            driver.quit()
+    # bench/run stops a smoke run with SIGINT; a SIGTERM ends it as tidily.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
+    scratch = tempfile.mkdtemp(prefix="tessavro-bench-")
+    try:
+        empty = os.path.join(scratch, "empty.html")
+        with open(empty, "w") as out:
+            out.write("<!DOCTYPE html><title>empty</title><script>performance.mark('ready')</script>")
+        for engine in (engines.Chromium, engines.Firefox):
+            print()
+            row(f"players' page (headless {engine.__name__}, TZ=Asia/Tokyo)", "page", "native tool", "")
+            driver = engine.start("Asia/Tokyo", "ja", os.path.join(scratch, engine.name))
+            try:
+                measure(driver, url, empty, tool, runs, tool_runs, whole=engine is engines.Chromium or runs > 1)
+            finally:
+                driver.quit()
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
-def measure(driver, url, tool, runs, tool_runs, whole):
+def measure(driver, url, empty, tool, runs, tool_runs, whole):
     # The same moment in an empty page: what the browser itself takes to open a file.
-    with tempfile.NamedTemporaryFile("w", suffix=".html", delete=False) as empty:
-        empty.write("<!DOCTYPE html><title>empty</title><script>performance.mark('ready')</script>")
-    baseline = statistics.median(page_ready(driver, "file://" + empty.name) for _ in range(runs))
-    os.unlink(empty.name)
+    baseline = statistics.median(page_ready(driver, "file://" + empty) for _ in range(runs))
     ready = statistics.median(page_ready(driver, url) for _ in range(runs))
     row("ready to use, from the start of loading", f"{ready:.0f} ms", "",
         f"median of {runs}; an empty page: {baseline:.0f} ms")
