@@ -122,14 +122,47 @@ void Fold(std::int32_t k0, std::uint32_t* tally, std::uint64_t* counts)
     }
 }
 
+// The draws of the block of n consecutive v from `first`, tallied by second rank and
+// triple. Kept out of line, a call a block: a WebAssembly engine that starts on quickly
+// made code moves a function to its optimised code only at its next call, and one call
+// a part kept a page's first part of every worker on the slow code (780 ms where the
+// others took 410 in Chromium).
+__attribute__((noinline)) void TallyBlock(std::uint32_t first, std::uint32_t n, const std::uint16_t* tripleOfRanks,
+                                          std::uint32_t* tally)
+{
+    std::uint16_t second[kBlock];
+    std::uint16_t tail[kBlock];
+    // The state i steps on from v is a^i * v + (a^(i-1) + ... + 1), so
+    // the next v moves it on by a^i.
+    std::uint32_t step[4];
+    std::uint32_t state[4];
+    std::uint32_t power = 1;
+    std::uint32_t offset = 0;
+    for (int i = 0; i < 4; ++i) {
+        power *= kRandomMultiplier;
+        offset = offset * kRandomMultiplier + 1u;
+        step[i] = power;
+        state[i] = power * first + offset;
+    }
+    std::uint32_t x1 = state[0], x2 = state[1], x3 = state[2], x4 = state[3];
+    for (std::uint32_t j = 0; j < n; ++j) {
+        second[j] = static_cast<std::uint16_t>(Rank(x1, 30));
+        tail[j] = static_cast<std::uint16_t>((Rank(x2, 29) * 28 + Rank(x3, 28)) * 27 + Rank(x4, 27));
+        x1 += step[0];
+        x2 += step[1];
+        x3 += step[2];
+        x4 += step[3];
+    }
+    for (std::uint32_t j = 0; j < n; ++j)
+        ++tally[second[j] * kTripleCount + tripleOfRanks[tail[j]]];
+}
+
 void CountRun(std::uint32_t first, std::uint64_t count, std::uint64_t* counts)
 {
     static const std::vector<std::uint16_t> tripleOfRanks = BuildTripleOfRanks();
     // At most 1058 * 65536 consecutive v share a first rank, so 32 bits hold any entry.
     std::vector<std::uint32_t> tally(kTallySize);
     std::int32_t tallied = -1;  // the first rank of the draws in tally
-    std::uint16_t second[kBlock];
-    std::uint16_t tail[kBlock];
     while (count > 0) {
         const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kBlock - first % kBlock));
         const std::int32_t k0 = static_cast<std::int32_t>(Rank(first, 31));
@@ -138,29 +171,7 @@ void CountRun(std::uint32_t first, std::uint64_t count, std::uint64_t* counts)
                 Fold(tallied, tally.data(), counts);
             tallied = k0;
         }
-        // The state i steps on from v is a^i * v + (a^(i-1) + ... + 1), so
-        // the next v moves it on by a^i.
-        std::uint32_t step[4];
-        std::uint32_t state[4];
-        std::uint32_t power = 1;
-        std::uint32_t offset = 0;
-        for (int i = 0; i < 4; ++i) {
-            power *= kRandomMultiplier;
-            offset = offset * kRandomMultiplier + 1u;
-            step[i] = power;
-            state[i] = power * first + offset;
-        }
-        std::uint32_t x1 = state[0], x2 = state[1], x3 = state[2], x4 = state[3];
-        for (std::uint32_t j = 0; j < n; ++j) {
-            second[j] = static_cast<std::uint16_t>(Rank(x1, 30));
-            tail[j] = static_cast<std::uint16_t>((Rank(x2, 29) * 28 + Rank(x3, 28)) * 27 + Rank(x4, 27));
-            x1 += step[0];
-            x2 += step[1];
-            x3 += step[2];
-            x4 += step[3];
-        }
-        for (std::uint32_t j = 0; j < n; ++j)
-            ++tally[second[j] * kTripleCount + tripleOfRanks[tail[j]]];
+        TallyBlock(first, n, tripleOfRanks.data(), tally.data());
         first += n;
         count -= n;
     }
