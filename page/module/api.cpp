@@ -21,15 +21,14 @@
 #define EXPORT(name) __attribute__((export_name(#name)))
 
 extern "C" {
-__attribute__((import_module("env"), import_name("found"))) void PageFound(double second, int press,
-                                                                            const char* utc, int utcLength,
-                                                                            const char* local, int localLength);
+__attribute__((import_module("env"), import_name("found"))) void PageFound(const char* lines, int length);
 __attribute__((import_module("env"), import_name("progress"))) void PageProgress(double done, double total);
 }
 
 namespace {
 
 constexpr int kArgCount = 4;
+constexpr std::size_t kFoundBatch = 1 << 16;  // bytes of found starts' lines
 std::string Args[kArgCount];
 std::string Output;
 
@@ -198,19 +197,36 @@ EXPORT(tv_find) int tv_find(int checkOnly)
     Json json;
     if (checkOnly)
         return Answer(json.BeginObject().EndObject());
+    // Found starts cross to the page a batch of lines at a time: a call and a decoding
+    // a start cost the page more than the search itself (25,542 starts over the whole
+    // clock). Progress comes after the starts found before it.
     long long found = 0;
+    std::string lines;
+    const auto send = [&lines] {
+        if (!lines.empty())
+            PageFound(lines.data(), static_cast<int>(lines.size()));
+        lines.clear();
+    };
     FindStarts(
         wanted.value, from.value, to.value, draws.value,
         [&](std::int64_t second, int press) {
-            const std::string utc = UtcIso(second);
-            const std::string local = LocalIso(second);
-            PageFound(static_cast<double>(second), press, utc.data(), static_cast<int>(utc.size()), local.data(),
-                      static_cast<int>(local.size()));
+            lines += std::to_string(second);
+            lines += ',';
+            lines += UtcIso(second);
+            lines += ',';
+            lines += LocalIso(second);
+            lines += ',';
+            lines += std::to_string(press);
+            lines += '\n';
             ++found;
+            if (lines.size() >= kFoundBatch)
+                send();
         },
-        [](std::int64_t done, std::int64_t total) {
+        [&send](std::int64_t done, std::int64_t total) {
+            send();
             PageProgress(static_cast<double>(done), static_cast<double>(total));
         });
+    send();
     json.BeginObject().Key("found").Number(found).Key("pick");
     Numbers(json, wanted.value);
     json.Key("from").String(UtcIso(from.value)).Key("to").String(UtcIso(to.value));

@@ -27,11 +27,12 @@ int tv_output_size();
 int tv_replay(int bySeed);
 
 // Every start from arg 1 "from" to arg 2 "to" (times) whose first arg 3
-// "draws" picks show the pick in arg 0 "pick". Each is handed to the page's
-// found(second, press, utc, utcLength, local, localLength) as it is found, in
-// order, and progress(done, total) is called as the search goes on. Then
-// {"found": count, "pick", "from", "to"}. With checkOnly, the arguments are
-// read and nothing is searched: {}.
+// "draws" picks show the pick in arg 0 "pick". They are handed to the page's
+// found(lines, length) in order, some at a time, a line each:
+// "second,utc,local,press\n" (UTF-8); progress(done, total) is called as the
+// search goes on, after the starts found before it. Then {"found": count,
+// "pick", "from", "to"}. With checkOnly, the arguments are read and nothing is
+// searched: {}.
 int tv_find(int checkOnly);
 
 // A moment as the tool writes it: {"utc", "local", "offset", "zone"}.

@@ -31,8 +31,8 @@ async function loadPicks(bytes, hooks = {}) {
       new Uint8Array(memory.buffer, pointer, name.length).set(name);
       return name.length;
     },
-    found(second, press, utc, utcLength, local, localLength) {
-      if (hooks.found) hooks.found(second, press, text(utc, utcLength), text(local, localLength));
+    found(lines, length) {
+      if (hooks.found) hooks.found(text(lines, length));
     },
     progress(done, total) {
       if (hooks.progress) hooks.progress(done, total);

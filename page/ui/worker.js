@@ -25,20 +25,20 @@ self.onmessage = async ({ data }) => {
   }
 };
 
-let batch = [];
+let batch = []; // texts of found starts' lines, "second,utc,local,press\n" each
 let sent = 0;
 let lastProgress = null;
 
 function flush() {
-  if (batch.length) self.postMessage({ type: "found", rows: batch });
+  if (batch.length) self.postMessage({ type: "found", lines: batch.join("") });
   if (lastProgress) self.postMessage({ type: "progress", done: lastProgress[0], total: lastProgress[1] });
   batch = [];
   lastProgress = null;
   sent = performance.now();
 }
 
-function found(second, press, utc, local) {
-  batch.push({ second, press, utc, local });
+function found(lines) {
+  batch.push(lines);
   if (performance.now() - sent > kBatchMs) flush();
 }
 
