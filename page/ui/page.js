@@ -143,7 +143,7 @@ function pagedList(body, button, makeRow) {
       more();
     },
     add(next) {
-      rows.push(...next);
+      rows = rows.concat(next);
       if (shown < kShown) more();
       else button.hidden = false;
     },
@@ -182,12 +182,14 @@ $("replay-form").addEventListener("submit", (event) => {
 
 // --- find -----------------------------------------------------------------------------
 
-const findList = pagedList($("find-results"), $("find-more"), (found) => {
+// A found start is kept as the module's line, "second,utc,local,press": the CSV's own.
+const findList = pagedList($("find-results"), $("find-more"), (line) => {
+  const [second, utc, local, press] = line.split(",");
   const row = document.createElement("tr");
-  Object.assign(row.dataset, found);
-  cell(row, found.utc);
-  cell(row, found.local);
-  cell(row, String(found.press));
+  Object.assign(row.dataset, { second, utc, local, press });
+  cell(row, utc);
+  cell(row, local);
+  cell(row, press);
   return row;
 });
 let searcher = null;
@@ -207,19 +209,24 @@ function setCount(count) {
 function stopSearch() {
   if (searcher) searcher.terminate();
   searcher = null;
+  keepSpare();
 }
 
 // A worker with the module handed over; one is kept waiting, so that a search
-// starts at once.
+// starts at once. The next is made once the work is over, not beside it: its start
+// took the cores from a whole-clock search.
 let spareWorker = null;
 function newWorker() {
   const worker = new Worker(workerUrl);
   worker.postMessage({ type: "init", module: picksModule });
   return worker;
 }
+function keepSpare() {
+  if (!spareWorker) spareWorker = newWorker();
+}
 function startWorker(onMessage) {
   const worker = spareWorker || newWorker();
-  spareWorker = newWorker();
+  spareWorker = null;
   worker.onmessage = ({ data }) => onMessage(worker, data);
   return worker;
 }
@@ -248,7 +255,7 @@ function find() {
   searcher = startWorker((worker, data) => {
     if (worker !== searcher) return;
     if (data.type === "found") {
-      findList.add(data.rows);
+      findList.add(data.lines.split("\n").slice(0, -1));
       setCount(findList.rows().length);
     } else if (data.type === "progress") {
       $("find-progress").max = data.total;
@@ -264,12 +271,11 @@ function find() {
   searcher.postMessage({ type: "find", ...input });
 }
 
-function offerCsv(rows) {
-  const lines = ["second,utc,local,press"];
-  for (const { second, utc, local, press } of rows) lines.push(`${second},${utc},${local},${press}`);
+function offerCsv(lines) {
   const link = $("find-csv");
   if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
-  link.href = URL.createObjectURL(new Blob([lines.join("\r\n") + "\r\n"], { type: "text/csv" }));
+  link.href = URL.createObjectURL(new Blob([["second,utc,local,press", ...lines].join("\r\n") + "\r\n"],
+    { type: "text/csv" }));
   link.hidden = false;
 }
 
@@ -313,15 +319,17 @@ $("find-pick").addEventListener("input", syncGrid);
 
 let generatorReady = false;
 
+// The chart is laid out for the width it is given, a unit a CSS pixel, so that its
+// labels keep the page's small text size however narrow the window; where the
+// numbers' labels would touch, only 1 and every fifth are labelled. It is drawn again
+// when its width changes.
+let chartExcesses = null;
+
 function drawChart(excesses) {
+  chartExcesses = excesses;
   const numbers = excesses.map(Number);
   const svg = $("odds-chart");
   const ns = "http://www.w3.org/2000/svg";
-  const width = 640, height = 240, left = 58, top = 12, bottom = 28;
-  const largest = Math.max(0.01, ...numbers.map(Math.abs));
-  const scale = (height - top - bottom) / 2 / largest;
-  const zero = top + (height - top - bottom) / 2;
-  const step = (width - left - 8) / 31;
   const make = (name, attributes, text) => {
     const element = document.createElementNS(ns, name);
     for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
@@ -330,17 +338,29 @@ function drawChart(excesses) {
     return element;
   };
   svg.replaceChildren();
-  make("line", { x1: left, x2: width - 4, y1: zero, y2: zero, class: "axis" });
-  make("text", { x: left - 4, y: zero + 4, "text-anchor": "end" }, "5/31");
-  for (const value of [largest, -largest]) {
-    make("text", { x: left - 4, y: zero - value * scale + 4, "text-anchor": "end" },
-      `${value > 0 ? "+" : ""}${value.toFixed(3)}%`);
+  const em = parseFloat(getComputedStyle(svg).fontSize);
+  const width = Math.max(16 * em, Math.round(svg.getBoundingClientRect().width));
+  const height = Math.round(15 * em), top = Math.round(1.3 * em), bottom = Math.round(1.9 * em);
+  svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
+  const largest = Math.max(0.01, ...numbers.map(Math.abs));
+  const scale = (height - top - bottom) / 2 / largest;
+  const zero = top + (height - top - bottom) / 2;
+  // The axis's labels first: the bars start where the widest of them ends.
+  const axis = [[0, "5/31"], ...[largest, -largest].map((value) => [value, `${value > 0 ? "+" : ""}${value.toFixed(3)}%`])]
+    .map(([value, text]) => [value, make("text", { "text-anchor": "end" }, text)]);
+  const left = Math.ceil(Math.max(...axis.map(([, label]) => label.getBBox().width))) + 8;
+  for (const [value, label] of axis) {
+    label.setAttribute("x", left - 4);
+    label.setAttribute("y", zero - value * scale + em / 3);
   }
+  make("line", { x1: left, x2: width - 4, y1: zero, y2: zero, class: "axis" });
+  const step = (width - left - 8) / 31;
+  const everyNumber = step >= 1.6 * em;
   numbers.forEach((excess, index) => {
-    const x = left + index * step + 2;
+    const x = left + index * step + step / 8;
     const y = excess >= 0 ? zero - excess * scale : zero;
     const bar = make("rect", {
-      x: x.toFixed(2), y: y.toFixed(2), width: (step - 4).toFixed(2),
+      x: x.toFixed(2), y: y.toFixed(2), width: (step * 3 / 4).toFixed(2),
       height: Math.max(0.5, Math.abs(excess) * scale).toFixed(2), class: excess >= 0 ? "above" : "below",
     });
     bar.dataset.number = index + 1;
@@ -348,9 +368,13 @@ function drawChart(excesses) {
     const title = document.createElementNS(ns, "title");
     title.textContent = `${t("number")} ${index + 1}: ${excess >= 0 ? "+" : ""}${excesses[index]} % ${t("excess")}`;
     bar.append(title);
-    make("text", { x: x + (step - 4) / 2, y: height - 10, "text-anchor": "middle" }, String(index + 1));
+    if (everyNumber || index === 0 || (index + 1) % 5 === 0)
+      make("text", { x: x + step * 3 / 8, y: height - em / 2, "text-anchor": "middle" }, String(index + 1));
   });
 }
+new ResizeObserver(() => {
+  if (chartExcesses) drawChart(chartExcesses);
+}).observe($("odds-chart"));
 
 let oddsReady = false; // worked out just after the page is ready to use
 const summaries = {};  // by model: they never change once counted
@@ -406,6 +430,7 @@ $("odds-count").addEventListener("click", () => {
       progress.value = added;
       give(worker);
       if (added === parts) {
+        keepSpare();
         generatorReady = true;
         $("odds-generator-report").textContent = picks.report("generator").text;
         $("odds-model").querySelector("[value=generator]").disabled = false;
@@ -425,7 +450,7 @@ async function start() {
   picksModule = await WebAssembly.compile(bytes);
   picks = await loadPicks(picksModule);
   workerUrl = URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
-  spareWorker = newWorker();
+  keepSpare();
   $("zone").textContent = picks.zone;
   const now = picks.time(Math.floor(Date.now() / 1000));
   $("replay-start").value = now.local.slice(0, 19);

@@ -2,8 +2,38 @@
 values independent and for the generator's 2^32 states counted on the page."""
 import re
 
-from fixtures import (BROWSERS, HOME_ZONE, PageTest, click, csv_ratios, fill, loaded, open_page, settle, state,
-                      tool_ok, wait)
+from fixtures import (BROWSERS, HOME_ZONE, PageTest, click, csv_ratios, fill, loaded, open_page, resize, settle,
+                      state, tool_ok, wait)
+
+LEGIBLE_JS = """
+// What makes the odds section hard to read in this window: a chart not yet laid out
+// for its width, a label of the chart smaller on the screen than the page's small text,
+// outside the chart or over another, and a progress label broken over two lines.
+const svg = document.getElementById("odds-chart");
+const box = svg.getBoundingClientRect();
+if (Math.abs(svg.viewBox.baseVal.width - box.width) > 1) return ["the chart is not laid out for its width yet"];
+const small = parseFloat(getComputedStyle(document.querySelector(".help")).fontSize);
+const found = [];
+const labels = [...svg.querySelectorAll("text")];
+const rects = labels.map((label) => label.getBoundingClientRect());
+labels.forEach((label, i) => {
+  const size = parseFloat(getComputedStyle(label).fontSize) * svg.getScreenCTM().a;
+  const r = rects[i];
+  if (size < small - 0.01) found.push(`${label.textContent}: ${size.toFixed(1)} px, under ${small} px`);
+  if (r.left < box.left - 0.5 || r.right > box.right + 0.5 || r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5)
+    found.push(`${label.textContent} goes out of the chart: ${[r.left, r.top, r.right, r.bottom].map(Math.round)} ` +
+               `in ${[box.left, box.top, box.right, box.bottom].map(Math.round)}`);
+  rects.slice(0, i).forEach((o, j) => {
+    if (r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+      found.push(`${label.textContent} covers ${labels[j].textContent}`);
+  });
+});
+if (labels.filter((label) => /^[0-9]+$/.test(label.textContent)).length < 7) found.push("fewer than 7 numbers labelled");
+for (const label of document.querySelectorAll("label[for$=-progress]"))
+  if (label.getClientRects().length !== 1 || label.getBoundingClientRect().height > 2 * parseFloat(getComputedStyle(label).lineHeight))
+    found.push(`#${label.htmlFor}'s label is broken over lines`);
+return found;
+"""
 
 
 def report_numbers(report):
@@ -52,8 +82,25 @@ class Odds(PageTest):
                                    msg=f"number {number}: chart {chart[number]}, report {figures[number]}")
 
 
+    def test_chart_and_labels_legible_at_every_width(self):
+        browser = self.browser
+        try:
+            for width in (360, 480, 768, 1280):
+                with self.subTest(width=width):
+                    if width < 447:
+                        self.needs("narrow_window")
+                    self.assertEqual(resize(browser, width, 900)[0], width, "the window's CSS width")
+                    for _ in range(2):  # in both languages
+                        lang = browser.execute_script("return document.documentElement.lang")
+                        self.assertEqual(settle(lambda: browser.execute_script(LEGIBLE_JS), []), [],
+                                         f"{width} px, {lang}")
+                        click(browser, "lang")
+        finally:
+            resize(browser, 1280, 1400)
+
+
 class GeneratorOdds(PageTest):
-    """The count over all 2^32 states: some seconds natively, tens of seconds on the page."""
+    """The count over all 2^32 states, in the page's workers."""
 
     def test_generator_report_and_ratio(self):
         report = tool_ok("--odds", "--generator")
