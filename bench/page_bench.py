@@ -5,9 +5,10 @@ how soon the page is ready to use, a year's and the whole clock's search in the 
 (in its Web Worker, from the moment it is asked for, a second after the page is ready, to
 the last start listed) and in the tool (the whole command), the odds over all generator
 states (from the press of the button to the report), and the page's size; in headless
-Chromium, then in headless Firefox. Medians; --quick runs each once, and in Firefox only
-the ready time and a year's search. Everything the browsers write goes into one folder,
-removed at the end, however the run ends short of a kill."""
+Chromium, headless Firefox and WebKitGTK, each with the page against the tool as a
+ratio. Medians; --quick runs each once, and after Chromium only the ready time and a
+year's search. Everything the browsers write goes into one folder, removed at the end,
+however the run ends short of a kill."""
 import os
 import shutil
 import signal
@@ -93,14 +94,20 @@ def main():
         empty = os.path.join(scratch, "empty.html")
         with open(empty, "w") as out:
             out.write("<!DOCTYPE html><title>empty</title><script>performance.mark('ready')</script>")
-        for engine in (engines.Chromium, engines.Firefox):
+        for engine in (engines.Chromium, engines.Firefox, engines.WebKitGTK):
             print()
-            row(f"players' page (headless {engine.__name__}, TZ=Asia/Tokyo)", "page", "native tool", "")
-            driver = engine.start("Asia/Tokyo", "ja", os.path.join(scratch, engine.name))
+            row(f"players' page ({engine.name}, TZ=Asia/Tokyo)", "page", "native tool", "page/tool")
+            folder = os.path.join(scratch, engine.name)
+            os.mkdir(folder)
+            engine.prepare(folder)
             try:
-                measure(driver, url, empty, tool, runs, tool_runs, whole=engine is engines.Chromium or runs > 1)
+                driver = engine.start("Asia/Tokyo", "ja", os.path.join(folder, "browser"))
+                try:
+                    measure(driver, url, empty, tool, runs, tool_runs, whole=engine is engines.Chromium or runs > 1)
+                finally:
+                    driver.quit()
             finally:
-                driver.quit()
+                engine.release()
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -117,11 +124,12 @@ def measure(driver, url, empty, tool, runs, tool_runs, whole):
         natively = statistics.median(took for took, _ in tool_runs[name])
         same = {found for _, found in page_runs} == {found for _, found in tool_runs[name]}
         row(f"--find, {name}", f"{in_page:.0f} ms", f"{natively:.0f} ms",
-            f"{in_page / natively:.1f}x, {page_runs[0][1]} found{'' if same else ', COUNTS DIFFER'}")
+            f"{in_page / natively:.2f}x, {page_runs[0][1]} found{'' if same else ', COUNTS DIFFER'}")
     if whole:
         in_page, natively = page_generator_odds(driver, url), tool_generator_odds(tool)
-        row("--odds --generator, all 2^32 states", f"{in_page / 1000:.1f} s", f"{natively / 1000:.1f} s",
-            f"one run; the page in {driver.execute_script('return navigator.hardwareConcurrency')} workers at most 4")
+        workers = min(4, driver.execute_script("return navigator.hardwareConcurrency"))
+        row("--odds --generator, all 2^32 states", f"{in_page / 1000:.2f} s", f"{natively / 1000:.2f} s",
+            f"{in_page / natively:.2f}x, one run; the page in {workers} workers, the tool in {os.cpu_count()} threads")
 
 
 if __name__ == "__main__":
