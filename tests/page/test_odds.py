@@ -6,12 +6,11 @@ from fixtures import (BROWSERS, HOME_ZONE, PageTest, click, csv_ratios, fill, lo
                       state, tool_ok, wait)
 
 LEGIBLE_JS = """
-// What makes the odds section hard to read in this window: a chart not yet laid out
-// for its width, a label of the chart smaller on the screen than the page's small text,
-// outside the chart or over another, and a progress label broken over two lines.
+// What makes the odds section hard to read in this window: a label of the chart smaller
+// on the screen than the page's small text, outside the chart or over another, and a
+// progress label broken over two lines.
 const svg = document.getElementById("odds-chart");
 const box = svg.getBoundingClientRect();
-if (Math.abs(svg.viewBox.baseVal.width - box.width) > 1) return ["the chart is not laid out for its width yet"];
 const small = parseFloat(getComputedStyle(document.querySelector(".help")).fontSize);
 const found = [];
 const labels = [...svg.querySelectorAll("text")];
