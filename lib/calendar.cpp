@@ -1,22 +1,26 @@
 #include "calendar.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "local_time.h"
 
 namespace {
 
-std::string Format(int year, int month, int day, int hour, int minute, int second)
+// Writes value as `width` digits, zero-padded, at text; value is below 10^width.
+void PutDigits(char* text, long value, int width)
 {
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
-    return text;
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        text[i] = static_cast<char>('0' + value % 10);
 }
 
-// The clock face of `seconds` as if it were UTC. Days are floored, not
-// truncated, so that a face before 1970 (a local time west of Greenwich at the
-// very start of the clock) comes out right too.
-std::string FaceIso(std::int64_t seconds)
+// The clock face of `seconds` as if it were UTC, "2001-09-09T01:46:40", into
+// text (room for 40); returns its length. Days are floored, not truncated, so
+// that a face before 1970 (a local time west of Greenwich at the very start
+// of the clock) comes out right too. Written by hand, not by snprintf: a
+// search writes tens of thousands of times, and in the page's module snprintf
+// took most of the time of writing them.
+int PutFace(char* text, std::int64_t seconds)
 {
     // The inverse of DaysFromCivil, in the same eras.
     const std::int64_t wholeDays = seconds / 86400 - (seconds % 86400 < 0);
@@ -30,7 +34,37 @@ std::string FaceIso(std::int64_t seconds)
     const int day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
     const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
     const int year = static_cast<int>(era * 400) + yearOfEra + (month <= 2);
-    return Format(year, month, day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
+    const int hour = secondOfDay / 3600;
+    const int minute = secondOfDay / 60 % 60;
+    const int second = secondOfDay % 60;
+    if (year < 0 || year > 9999)
+        return std::snprintf(text, 40, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
+    std::memcpy(text, "0000-00-00T00:00:00", 19);
+    PutDigits(text, year, 4);
+    PutDigits(text + 5, month, 2);
+    PutDigits(text + 8, day, 2);
+    PutDigits(text + 11, hour, 2);
+    PutDigits(text + 14, minute, 2);
+    PutDigits(text + 17, second, 2);
+    return 19;
+}
+
+// The offset as OffsetIso gives it, into text (room for 40); returns its length.
+int PutOffset(char* text, long seconds)
+{
+    const long size = seconds < 0 ? -seconds : seconds;
+    text[0] = seconds < 0 ? '-' : '+';
+    if (size >= 100 * 3600)
+        return 1 + std::snprintf(text + 1, 39, size % 60 == 0 ? "%02ld:%02ld" : "%02ld:%02ld:%02ld", size / 3600,
+                                 size / 60 % 60, size % 60);
+    PutDigits(text + 1, size / 3600, 2);
+    text[3] = ':';
+    PutDigits(text + 4, size / 60 % 60, 2);
+    if (size % 60 == 0)
+        return 6;
+    text[6] = ':';
+    PutDigits(text + 7, size % 60, 2);
+    return 9;
 }
 
 }  // namespace
@@ -56,19 +90,16 @@ int DaysInMonth(int year, int month)
 
 std::string OffsetIso(long seconds)
 {
-    const char sign = seconds < 0 ? '-' : '+';
-    const long size = seconds < 0 ? -seconds : seconds;
-    char text[64];
-    if (size % 60 == 0)
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld", sign, size / 3600, size / 60 % 60);
-    else
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld:%02ld", sign, size / 3600, size / 60 % 60, size % 60);
-    return text;
+    char text[40];
+    return std::string(text, static_cast<std::size_t>(PutOffset(text, seconds)));
 }
 
 std::string UtcIso(std::int64_t seconds)
 {
-    return FaceIso(seconds) + "Z";
+    char text[48];
+    int length = PutFace(text, seconds);
+    text[length++] = 'Z';
+    return std::string(text, static_cast<std::size_t>(length));
 }
 
 std::string LocalIso(std::int64_t seconds)
@@ -76,5 +107,7 @@ std::string LocalIso(std::int64_t seconds)
     long offset = 0;
     if (!LocalOffsetAt(seconds, offset))
         return "?";
-    return FaceIso(seconds + offset) + OffsetIso(offset);
+    char text[80];
+    const int length = PutFace(text, seconds + offset);
+    return std::string(text, static_cast<std::size_t>(length + PutOffset(text + length, offset)));
 }
