@@ -5,10 +5,12 @@ how soon the page is ready to use, a year's and the whole clock's search in the 
 (in its Web Worker, from the moment it is asked for, a second after the page is ready, to
 the last start listed) and in the tool (the whole command), the odds over all generator
 states (from the press of the button to the report), and the page's size; in headless
-Chromium, headless Firefox and WebKitGTK, each with the page against the tool as a
-ratio. Medians; --quick runs each once, and after Chromium only the ready time and a
-year's search. Everything the browsers write goes into one folder, removed at the end,
-however the run ends short of a kill."""
+Chromium, headless Firefox and WebKitGTK. The page and the tool take turns, run after
+run, so that a machine whose speed drifts slows both alike; each line gives the medians
+and the page against the tool as a ratio, and the last lines whether each aim is met.
+--quick runs each once, and after Chromium only the ready time and a year's search.
+Everything the browsers write goes into one folder, removed at the end, however the run
+ends short of a kill."""
 import os
 import shutil
 import signal
@@ -79,17 +81,32 @@ def row(what, page, tool="", note=""):
     print(f"{what:<44} {page:>14} {tool:>14}  {note}")
 
 
+# The aims: each measure's page/tool ratio at most 1.5, ready in 100 ms, 150 KB.
+RATIO_AIM, READY_AIM, SIZE_AIM = 1.5, 100, 150_000
+
+
+def side_by_side(rounds, page_run, tool_run):
+    """The page's runs and the tool's, taking turns, which goes first by turns too; each
+    run returns (ms, found)."""
+    pages, tools = [], []
+    for turn in range(rounds):
+        for run, into in ((page_run, pages), (tool_run, tools))[:: 1 if turn % 2 else -1]:
+            into.append(run())
+    return pages, tools
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     page, tool = os.path.abspath(sys.argv[1]), sys.argv[2]
     runs = 1 if "--quick" in sys.argv[3:] else 5
     url = "file://" + page
-    row("size of tessavro-picks.html", f"{os.path.getsize(page) / 1024:.1f} KiB")
-    tool_runs = {name: [tool_search(tool, start, end) for _ in range(min(runs, 3))] for name, start, end in SEARCHES}
+    size = os.path.getsize(page)
+    row("size of tessavro-picks.html", f"{size / 1024:.1f} KiB")
     # bench/run stops a smoke run with SIGINT; a SIGTERM ends it as tidily.
     signal.signal(signal.SIGTERM, signal.default_int_handler)
     scratch = tempfile.mkdtemp(prefix="tessavro-bench-")
+    aims = []
     try:
         empty = os.path.join(scratch, "empty.html")
         with open(empty, "w") as out:
@@ -103,33 +120,54 @@ def main():
             try:
                 driver = engine.start("Asia/Tokyo", "ja", os.path.join(folder, "browser"))
                 try:
-                    measure(driver, url, empty, tool, runs, tool_runs, whole=engine is engines.Chromium or runs > 1)
+                    aims.append((engine.name, measure(driver, url, empty, tool, runs,
+                                                      whole=engine is engines.Chromium or runs > 1)))
                 finally:
                     driver.quit()
             finally:
                 engine.release()
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+    print()
+    row("the aims", "", "", f"ratios at most {RATIO_AIM}x, ready in {READY_AIM} ms, page {SIZE_AIM // 1000} KB")
+    row("  page size", f"{size / 1000:.1f} KB", "", "met" if size <= SIZE_AIM else "MISSED")
+    for name, figures in aims:
+        missed = [what for what, figure, aim in figures if figure > aim]
+        row(f"  {name}", "", "", ", ".join(f"{what} {figure:.2f}" if aim == RATIO_AIM else f"{what} {figure:.0f} ms"
+                                           for what, figure, aim in figures)
+            + (f": MISSED {', '.join(missed)}" if missed else ": all met"))
 
 
-def measure(driver, url, empty, tool, runs, tool_runs, whole):
+def measure(driver, url, empty, tool, runs, whole):
+    """Prints the engine's lines; returns (what, figure, aim) for each aim measured."""
+    figures = []
     # The same moment in an empty page: what the browser itself takes to open a file.
     baseline = statistics.median(page_ready(driver, "file://" + empty) for _ in range(runs))
     ready = statistics.median(page_ready(driver, url) for _ in range(runs))
     row("ready to use, from the start of loading", f"{ready:.0f} ms", "",
         f"median of {runs}; an empty page: {baseline:.0f} ms")
+    figures.append(("ready", ready, READY_AIM))
     for name, start, end in SEARCHES if whole else SEARCHES[:1]:
-        page_runs = [page_search(driver, url, start, end) for _ in range(min(runs, 3))]
-        in_page = statistics.median(took for took, _ in page_runs)
-        natively = statistics.median(took for took, _ in tool_runs[name])
-        same = {found for _, found in page_runs} == {found for _, found in tool_runs[name]}
+        pages, tools = side_by_side(runs, lambda: page_search(driver, url, start, end),
+                                    lambda: tool_search(tool, start, end))
+        in_page = statistics.median(took for took, _ in pages)
+        natively = statistics.median(took for took, _ in tools)
+        same = {found for _, found in pages} == {found for _, found in tools}
         row(f"--find, {name}", f"{in_page:.0f} ms", f"{natively:.0f} ms",
-            f"{in_page / natively:.2f}x, {page_runs[0][1]} found{'' if same else ', COUNTS DIFFER'}")
+            f"{in_page / natively:.2f}x, medians of {runs}, {pages[0][1]} found{'' if same else ', COUNTS DIFFER'}")
+        figures.append((name.split(",")[0], in_page / natively, RATIO_AIM))
     if whole:
-        in_page, natively = page_generator_odds(driver, url), tool_generator_odds(tool)
         workers = min(4, driver.execute_script("return navigator.hardwareConcurrency"))
+        rounds = max(1, runs // 2)
+        pages, tools = side_by_side(rounds, lambda: (page_generator_odds(driver, url), 0),
+                                    lambda: (tool_generator_odds(tool), 0))
+        in_page = statistics.median(took for took, _ in pages)
+        natively = statistics.median(took for took, _ in tools)
         row("--odds --generator, all 2^32 states", f"{in_page / 1000:.2f} s", f"{natively / 1000:.2f} s",
-            f"{in_page / natively:.2f}x, one run; the page in {workers} workers, the tool in {os.cpu_count()} threads")
+            f"{in_page / natively:.2f}x, medians of {rounds}; the page in {workers} workers, "
+            f"the tool in {os.cpu_count()} threads")
+        figures.append(("the count", in_page / natively, RATIO_AIM))
+    return figures
 
 
 if __name__ == "__main__":
