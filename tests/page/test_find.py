@@ -10,6 +10,10 @@ from fixtures import (BROWSERS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, 
                       settle, state, tool_find, wait, wait_search)
 
 
+# The rows the page lists at a time: as many again come with each press of its button.
+PAGE_ROWS = 100
+
+
 def cpu_seconds(root):
     """The processor time used so far by process root and its descendants."""
     children, used = {}, {}
@@ -66,13 +70,27 @@ class Find(PageTest):
                 shown = wait_search(browser, 60)
                 self.assertEqual(shown["findError"], "", what)
                 rows = shown["find"]["rows"]
-                self.assertGreaterEqual(len(rows), min(1000, len(expected)), f"{what}: rows listed")
+                self.assertEqual(len(rows), min(PAGE_ROWS, len(expected)), f"{what}: rows listed")
                 self.assertEqual(rows, expected[:len(rows)], what)
                 self.assertEqual(shown["find"]["count"], str(len(expected)), f"{what}: data-count")
                 self.assertIsNotNone(shown["csv"], f"{what}: no CSV link after the search")
                 href, download = shown["csv"]
                 self.assertRegex(href or "", r"^(blob|data):", f"{what}: the CSV link")
                 self.assertTrue(download, f"{what}: the CSV link has no download attribute")
+
+    def test_more_lists_the_next_rows(self):
+        # 2026 holds 188 starts of this pick: a page of them, then the rest.
+        browser = self.browser
+        expected = tool_find("3 8 9 11 19", "2026-01-01T00:00:00Z", "2026-12-31T23:59:59Z", 1, self.zone)
+        self.assertGreater(len(expected), PAGE_ROWS)
+        self.assertLessEqual(len(expected), 2 * PAGE_ROWS)
+        search(browser, "3 8 9 11 19", "2026-01-01T00:00:00Z", "2026-12-31T23:59:59Z", 1)
+        self.assertEqual(wait_search(browser)["find"]["rows"], expected[:PAGE_ROWS], "the first page")
+        hidden = "return document.getElementById('find-more').hidden"
+        self.assertFalse(browser.execute_script(hidden), "no button for the rest")
+        click(browser, "find-more")
+        self.assertEqual(state(browser)["find"]["rows"], expected, "after pressing it once")
+        self.assertTrue(browser.execute_script(hidden), "the button stays with every row shown")
 
     def test_grid_toggles_numbers(self):
         browser = self.browser
