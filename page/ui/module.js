@@ -5,10 +5,16 @@
 
 // The local clock, as the module asks for it: the offset in seconds east of UTC in
 // force at a moment, read from the browser's own clock rules for its time zone.
+// getTimezoneOffset is a quarter of the time of reading the clock's face (a search
+// asks for every start it finds), but WebKit rounds it to whole minutes. An
+// offset with seconds too (Liberia's until 1972) then shows in the local seconds,
+// and is read from the face.
 function localOffset(seconds) {
   const date = new Date(seconds * 1000);
   const time = date.getTime();
   if (Number.isNaN(time)) return NaN;
+  const offset = -60 * date.getTimezoneOffset();
+  if (date.getSeconds() === (((seconds + offset) % 60) + 60) % 60) return offset;
   const face = new Date(0);
   face.setUTCFullYear(date.getFullYear(), date.getMonth(), date.getDate());
   face.setUTCHours(date.getHours(), date.getMinutes(), date.getSeconds(), date.getMilliseconds());
