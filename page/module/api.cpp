@@ -21,16 +21,17 @@
 #define EXPORT(name) __attribute__((export_name(#name)))
 
 extern "C" {
-__attribute__((import_module("env"), import_name("found"))) void PageFound(const char* lines, int length);
+__attribute__((import_module("env"), import_name("found"))) void PageFound(const double* starts, int count);
 __attribute__((import_module("env"), import_name("progress"))) void PageProgress(double done, double total);
 }
 
 namespace {
 
 constexpr int kArgCount = 4;
-constexpr std::size_t kFoundBatch = 1 << 16;  // bytes of found starts' lines
+constexpr std::size_t kFoundBatch = 4096;  // found starts handed to the page at a time
 std::string Args[kArgCount];
 std::string Output;
+std::vector<double> Starts;  // the starts tv_found_lines writes out
 
 int Answer(const Json& json)
 {
@@ -197,29 +198,24 @@ EXPORT(tv_find) int tv_find(int checkOnly)
     Json json;
     if (checkOnly)
         return Answer(json.BeginObject().EndObject());
-    // Found starts cross to the page a batch of lines at a time: a call and a decoding
-    // a start cost the page more than the search itself (25,542 starts over the whole
-    // clock). Progress comes after the starts found before it.
+    // Found starts cross to the page as numbers, a batch at a time: the page writes out
+    // only those it shows (tv_found_lines), and the CSV's lines when they are asked for.
+    // Writing out all 25,542 of the whole clock's took a sixth to a quarter of its search.
+    // Progress comes after the starts found before it.
     long long found = 0;
-    std::string lines;
-    const auto send = [&lines] {
-        if (!lines.empty())
-            PageFound(lines.data(), static_cast<int>(lines.size()));
-        lines.clear();
+    std::vector<double> batch;
+    const auto send = [&batch] {
+        if (!batch.empty())
+            PageFound(batch.data(), static_cast<int>(batch.size() / 2));
+        batch.clear();
     };
     FindStarts(
         wanted.value, from.value, to.value, draws.value,
         [&](std::int64_t second, int press) {
-            lines += std::to_string(second);
-            lines += ',';
-            lines += UtcIso(second);
-            lines += ',';
-            lines += LocalIso(second);
-            lines += ',';
-            lines += std::to_string(press);
-            lines += '\n';
+            batch.push_back(static_cast<double>(second));
+            batch.push_back(press);
             ++found;
-            if (lines.size() >= kFoundBatch)
+            if (batch.size() >= 2 * kFoundBatch)
                 send();
         },
         [&send](std::int64_t done, std::int64_t total) {
@@ -231,6 +227,34 @@ EXPORT(tv_find) int tv_find(int checkOnly)
     Numbers(json, wanted.value);
     json.Key("from").String(UtcIso(from.value)).Key("to").String(UtcIso(to.value));
     return Answer(json.EndObject());
+}
+
+EXPORT(tv_starts) double* tv_starts(int count)
+{
+    Starts.assign(static_cast<std::size_t>(std::max(count, 0)) * 2, 0.0);
+    return Starts.data();
+}
+
+EXPORT(tv_found_lines) int tv_found_lines()
+{
+    Output.clear();
+    for (std::size_t i = 0; i + 1 < Starts.size(); i += 2) {
+        const double second = Starts[i];
+        const double press = Starts[i + 1];
+        if (!(second >= 0 && second <= static_cast<double>(kLastSecond)) || second != std::floor(second) ||
+            !(press >= 0 && press < kMostDraws) || press != std::floor(press))
+            return NoAnswer();
+        const auto at = static_cast<std::int64_t>(second);
+        Output += std::to_string(at);
+        Output += ',';
+        Output += UtcIso(at);
+        Output += ',';
+        Output += LocalIso(at);
+        Output += ',';
+        Output += std::to_string(static_cast<int>(press));
+        Output += "\r\n";
+    }
+    return 0;
 }
 
 EXPORT(tv_time) int tv_time(double second)

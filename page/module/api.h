@@ -28,12 +28,19 @@ int tv_replay(int bySeed);
 
 // Every start from arg 1 "from" to arg 2 "to" (times) whose first arg 3
 // "draws" picks show the pick in arg 0 "pick". They are handed to the page's
-// found(lines, length) in order, some at a time, a line each:
-// "second,utc,local,press\n" (UTF-8); progress(done, total) is called as the
-// search goes on, after the starts found before it. Then {"found": count,
-// "pick", "from", "to"}. With checkOnly, the arguments are read and nothing is
-// searched: {}.
+// found(starts, count) in order, some at a time: `count` pairs of doubles,
+// the second and the press; progress(done, total) is called as the search goes
+// on, after the starts found before it. Then {"found": count, "pick", "from",
+// "to"}. With checkOnly, the arguments are read and nothing is searched: {}.
 int tv_find(int checkOnly);
+
+// Room for `count` found starts, pairs of doubles as found() hands them over:
+// the second and the press. Valid until the next tv_starts.
+double* tv_starts(int count);
+// Those starts as the lines of a CSV file, "second,utc,local,press\r\n" each:
+// the output is these lines, not JSON. Answers 1, with no lines, for a start
+// that is no whole second from 1970 to 9999 and press below the most draws.
+int tv_found_lines();
 
 // A moment as the tool writes it: {"utc", "local", "offset", "zone"}.
 int tv_time(double second);

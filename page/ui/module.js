@@ -37,8 +37,10 @@ async function loadPicks(bytes, hooks = {}) {
       new Uint8Array(memory.buffer, pointer, name.length).set(name);
       return name.length;
     },
-    found(lines, length) {
-      if (hooks.found) hooks.found(text(lines, length));
+    // The starts' numbers, copied out of the module's memory: they cross to the page
+    // as they are, handed over rather than copied again.
+    found(starts, count) {
+      if (hooks.found) hooks.found(new Float64Array(memory.buffer, starts, 2 * count).slice());
     },
     progress(done, total) {
       if (hooks.progress) hooks.progress(done, total);
@@ -69,6 +71,12 @@ async function loadPicks(bytes, hooks = {}) {
     zone: localZone(),
     replay: (start, draws, bySeed) => call(api.tv_replay, [start, draws], bySeed ? 1 : 0),
     find: (pick, from, to, draws, checkOnly) => call(api.tv_find, [pick, from, to, draws], checkOnly ? 1 : 0),
+    // Found starts (pairs of second and press, as find hands them over) as the CSV's
+    // lines, "second,utc,local,press\r\n" each.
+    foundLines(starts) {
+      new Float64Array(memory.buffer, api.tv_starts(starts.length / 2), starts.length).set(starts);
+      return api.tv_found_lines() === 0 ? text(api.tv_output(), api.tv_output_size()) : "";
+    },
     time: (second) => call(api.tv_time, [], second),
     report: (name, csv) => call(api.tv_odds_report, [], model(name), csv ? 1 : 0),
     summary: (name) => call(api.tv_odds_summary, [], model(name)),

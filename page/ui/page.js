@@ -122,32 +122,32 @@ function cell(row, text) {
   row.append(td);
 }
 
-// Shows rows kShown at a time, with a button for the next ones, so that a long list
-// never stalls the page: laying out a thousand rows took a search's answer 40 ms more.
+// Shows the rows of a list of items (anything with a length and at(index)) kShown at a
+// time, with a button for the next ones, so that a long list never stalls the page:
+// laying out a thousand rows took a search's answer 40 ms more.
 function pagedList(body, button, makeRow) {
-  let rows = [];
+  let items = [];
   let shown = 0;
   const more = () => {
-    const end = Math.min(rows.length, shown + kShown);
+    const end = Math.min(items.length, shown + kShown);
     const fragment = document.createDocumentFragment();
-    for (; shown < end; shown++) fragment.append(makeRow(rows[shown], shown));
+    for (; shown < end; shown++) fragment.append(makeRow(items.at(shown), shown));
     body.append(fragment);
-    button.hidden = shown >= rows.length;
+    button.hidden = shown >= items.length;
   };
   button.addEventListener("click", more);
   return {
-    reset(next = []) {
-      rows = next;
+    reset(next) {
+      items = next;
       shown = 0;
       body.replaceChildren();
       more();
     },
-    add(next) {
-      rows = rows.concat(next);
+    // The items have grown.
+    grown() {
       if (shown < kShown) more();
       else button.hidden = false;
     },
-    rows: () => rows,
   };
 }
 
@@ -182,9 +182,35 @@ $("replay-form").addEventListener("submit", (event) => {
 
 // --- find -----------------------------------------------------------------------------
 
-// A found start is kept as the module's line, "second,utc,local,press": the CSV's own.
-const findList = pagedList($("find-results"), $("find-more"), (line) => {
-  const [second, utc, local, press] = line.split(",");
+// The found starts, kept in the buffers they came in: pairs of second and press. A
+// search with many presses finds millions, never copied into one buffer. A start's
+// times are written out only as its row is shown, or the CSV is asked for.
+function foundStarts() {
+  const parts = [];
+  const ends = []; // the starts up to the end of each part
+  return {
+    length: 0,
+    parts,
+    add(starts) {
+      parts.push(starts);
+      this.length += starts.length / 2;
+      ends.push(this.length);
+    },
+    at(index) {
+      let low = 0;
+      for (let high = ends.length - 1; low < high;) {
+        const middle = (low + high) >> 1;
+        if (ends[middle] > index) high = middle;
+        else low = middle + 1;
+      }
+      const offset = 2 * (index - (low ? ends[low - 1] : 0));
+      return parts[low].subarray(offset, offset + 2);
+    },
+  };
+}
+let found = foundStarts();
+const findList = pagedList($("find-results"), $("find-more"), (start) => {
+  const [second, utc, local, press] = picks.foundLines(start).trim().split(",");
   const row = document.createElement("tr");
   Object.assign(row.dataset, { second, utc, local, press });
   cell(row, utc);
@@ -247,7 +273,8 @@ function find() {
   if (answered("find", check)) return;
   stopSearch();
   $("find-csv").hidden = true;
-  findList.reset();
+  found = foundStarts();
+  findList.reset(found);
   setCount(0);
   $("find-progress").value = 0;
   setState("running");
@@ -255,8 +282,9 @@ function find() {
   searcher = startWorker((worker, data) => {
     if (worker !== searcher) return;
     if (data.type === "found") {
-      findList.add(data.lines.split("\n").slice(0, -1));
-      setCount(findList.rows().length);
+      found.add(data.starts);
+      findList.grown();
+      setCount(found.length);
     } else if (data.type === "progress") {
       $("find-progress").max = data.total;
       $("find-progress").value = data.done;
@@ -265,19 +293,27 @@ function find() {
       stopSearch();
       answered("find", data.answer);
       setState("done");
-      offerCsv(findList.rows());
+      offerCsv();
     }
   });
   searcher.postMessage({ type: "find", ...input });
 }
 
-function offerCsv(lines) {
+// The CSV's lines are written out when it is asked for: most searches are never saved,
+// and writing the whole clock's 25,542 took a sixth of its search.
+function offerCsv() {
   const link = $("find-csv");
   if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
-  link.href = URL.createObjectURL(new Blob([["second,utc,local,press", ...lines].join("\r\n") + "\r\n"],
-    { type: "text/csv" }));
+  link.href = "#find-csv";
   link.hidden = false;
 }
+
+$("find-csv").addEventListener("click", (event) => {
+  const link = event.currentTarget;
+  if (link.href.startsWith("blob:")) return;
+  const csv = ["second,utc,local,press\r\n", ...found.parts.map((starts) => picks.foundLines(starts))];
+  link.href = URL.createObjectURL(new Blob(csv, { type: "text/csv" }));
+});
 
 $("find-form").addEventListener("submit", (event) => {
   event.preventDefault();

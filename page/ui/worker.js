@@ -25,20 +25,25 @@ self.onmessage = async ({ data }) => {
   }
 };
 
-let batch = []; // texts of found starts' lines, "second,utc,local,press\n" each
+let batch = []; // found starts, pairs of second and press in a Float64Array each
 let sent = 0;
 let lastProgress = null;
 
+// A batch crosses as one buffer, handed over, not copied.
 function flush() {
-  if (batch.length) self.postMessage({ type: "found", lines: batch.join("") });
+  if (batch.length) {
+    const starts = new Float64Array(batch.reduce((size, part) => size + part.length, 0));
+    batch.reduce((at, part) => (starts.set(part, at), at + part.length), 0);
+    self.postMessage({ type: "found", starts }, [starts.buffer]);
+  }
   if (lastProgress) self.postMessage({ type: "progress", done: lastProgress[0], total: lastProgress[1] });
   batch = [];
   lastProgress = null;
   sent = performance.now();
 }
 
-function found(lines) {
-  batch.push(lines);
+function found(starts) {
+  batch.push(starts);
   if (performance.now() - sent > kBatchMs) flush();
 }
 

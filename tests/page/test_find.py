@@ -1,5 +1,6 @@
 """Finding the starts that show a pick: the page lists the tool's lines, the grid puts a
 pick together, and a search over the whole clock shows its progress and cancels."""
+import calendar
 import os
 import re
 import time
@@ -10,6 +11,24 @@ from fixtures import (BROWSERS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, 
                       settle, state, tool_find, wait, wait_search)
 
 
+# Presses the CSV link as a player would, but keeps the browser from saving the file,
+# and reads what it would have saved from the file made for it (the page's policy lets
+# nothing fetch it). The text comes a moment later, in window.tessavroCsv.
+CSV_JS = """
+const link = document.getElementById("find-csv");
+const make = URL.createObjectURL;
+const keep = (event) => event.preventDefault();
+window.tessavroCsv = null;
+URL.createObjectURL = (blob) => { blob.text().then((text) => { window.tessavroCsv = text; }); return make(blob); };
+link.addEventListener("click", keep);
+try {
+  link.click();
+} finally {
+  link.removeEventListener("click", keep);
+  URL.createObjectURL = make;
+}
+return link.href;
+"""
 # The rows the page lists at a time: as many again come with each press of its button.
 PAGE_ROWS = 100
 
@@ -74,9 +93,19 @@ class Find(PageTest):
                 self.assertEqual(rows, expected[:len(rows)], what)
                 self.assertEqual(shown["find"]["count"], str(len(expected)), f"{what}: data-count")
                 self.assertIsNotNone(shown["csv"], f"{what}: no CSV link after the search")
-                href, download = shown["csv"]
-                self.assertRegex(href or "", r"^(blob|data):", f"{what}: the CSV link")
-                self.assertTrue(download, f"{what}: the CSV link has no download attribute")
+                self.assertTrue(shown["csv"][1], f"{what}: the CSV link has no download attribute")
+                href = browser.execute_script(CSV_JS)
+                self.assertRegex(href, r"^(blob|data):", f"{what}: the CSV link, once pressed")
+                text = wait(lambda: browser.execute_script("return window.tessavroCsv"), "the CSV's text", 10)
+                header, *lines = text.split("\r\n")
+                self.assertEqual(header, "second,utc,local,press", f"{what}: the CSV's header")
+                self.assertEqual(lines.pop(), "", f"{what}: the CSV's last line is not ended")
+                saved = [line.split(",") for line in lines]
+                self.assertEqual([[f"{utc} {local}", press] for _, utc, local, press in saved], expected,
+                                 f"{what}: the CSV")
+                for second, utc, _, _ in saved[:: max(1, len(saved) // 100)]:
+                    self.assertEqual(int(second), calendar.timegm(time.strptime(utc, "%Y-%m-%dT%H:%M:%SZ")),
+                                     f"{what}: the CSV's second of {utc}")
 
     def test_more_lists_the_next_rows(self):
         # 2026 holds 188 starts of this pick: a page of them, then the rest.
@@ -91,6 +120,14 @@ class Find(PageTest):
         click(browser, "find-more")
         self.assertEqual(state(browser)["find"]["rows"], expected, "after pressing it once")
         self.assertTrue(browser.execute_script(hidden), "the button stays with every row shown")
+
+        # The whole clock's starts come to the page in a few batches; the rows go on
+        # across them.
+        expected = tool_find("3 8 9 11 19", *WHOLE_CLOCK, 1, self.zone)
+        search(browser, "3 8 9 11 19", *WHOLE_CLOCK, 1)
+        wait_search(browser, 60)
+        browser.execute_script("for (let i = 0; i < 50; i++) document.getElementById('find-more').click()")
+        self.assertEqual(state(browser)["find"]["rows"], expected[:51 * PAGE_ROWS], "after pressing it 50 times")
 
     def test_grid_toggles_numbers(self):
         browser = self.browser
