@@ -99,7 +99,7 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     page, tool = os.path.abspath(sys.argv[1]), sys.argv[2]
-    runs = 1 if "--quick" in sys.argv[3:] else 5
+    runs = 1 if "--quick" in sys.argv[3:] else 9
     url = "file://" + page
     size = os.path.getsize(page)
     row("size of tessavro-picks.html", f"{size / 1024:.1f} KiB")
@@ -158,7 +158,7 @@ def measure(driver, url, empty, tool, runs, whole):
         figures.append((name.split(",")[0], in_page / natively, RATIO_AIM))
     if whole:
         workers = min(4, driver.execute_script("return navigator.hardwareConcurrency"))
-        rounds = max(1, runs // 2)
+        rounds = max(1, runs // 3)
         pages, tools = side_by_side(rounds, lambda: (page_generator_odds(driver, url), 0),
                                     lambda: (tool_generator_odds(tool), 0))
         in_page = statistics.median(took for took, _ in pages)
