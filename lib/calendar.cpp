@@ -1,7 +1,6 @@
 #include "calendar.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "local_time.h"
 
@@ -39,12 +38,16 @@ int PutFace(char* text, std::int64_t seconds)
     const int second = secondOfDay % 60;
     if (year < 0 || year > 9999)
         return std::snprintf(text, 40, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
-    std::memcpy(text, "0000-00-00T00:00:00", 19);
     PutDigits(text, year, 4);
+    text[4] = '-';
     PutDigits(text + 5, month, 2);
+    text[7] = '-';
     PutDigits(text + 8, day, 2);
+    text[10] = 'T';
     PutDigits(text + 11, hour, 2);
+    text[13] = ':';
     PutDigits(text + 14, minute, 2);
+    text[16] = ':';
     PutDigits(text + 17, second, 2);
     return 19;
 }
@@ -54,7 +57,7 @@ int PutOffset(char* text, long seconds)
 {
     const long size = seconds < 0 ? -seconds : seconds;
     text[0] = seconds < 0 ? '-' : '+';
-    if (size >= 100 * 3600)
+    if (size >= 100L * 3600)
         return 1 + std::snprintf(text + 1, 39, size % 60 == 0 ? "%02ld:%02ld" : "%02ld:%02ld:%02ld", size / 3600,
                                  size / 60 % 60, size % 60);
     PutDigits(text + 1, size / 3600, 2);

@@ -128,26 +128,23 @@ function cell(row, text) {
 function pagedList(body, button, makeRow) {
   let items = [];
   let shown = 0;
-  const more = () => {
-    const end = Math.min(items.length, shown + kShown);
+  // Shows the rows up to `end`, as far as there are items.
+  const showTo = (end) => {
     const fragment = document.createDocumentFragment();
-    for (; shown < end; shown++) fragment.append(makeRow(items.at(shown), shown));
+    for (; shown < Math.min(end, items.length); shown++) fragment.append(makeRow(items.at(shown), shown));
     body.append(fragment);
     button.hidden = shown >= items.length;
   };
-  button.addEventListener("click", more);
+  button.addEventListener("click", () => showTo(shown + kShown));
   return {
     reset(next) {
       items = next;
       shown = 0;
       body.replaceChildren();
-      more();
+      showTo(kShown);
     },
-    // The items have grown.
-    grown() {
-      if (shown < kShown) more();
-      else button.hidden = false;
-    },
+    // The items have grown: the first kShown rows fill up, the rest wait for the button.
+    grown: () => showTo(Math.max(shown, kShown)),
   };
 }
 
