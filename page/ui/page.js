@@ -297,7 +297,7 @@ function find() {
 }
 
 // The CSV's lines are written out when it is asked for: most searches are never saved,
-// and writing the whole clock's 25,542 took a sixth of its search.
+// and writing the whole clock's 25,542 took a sixth to a quarter of its search.
 function offerCsv() {
   const link = $("find-csv");
   if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
@@ -305,12 +305,15 @@ function offerCsv() {
   link.hidden = false;
 }
 
-$("find-csv").addEventListener("click", (event) => {
-  const link = event.currentTarget;
+// Made as the link comes to be used: pressed with any button (a context menu's "save
+// link" reads it too), tabbed to, or clicked.
+function makeCsv() {
+  const link = $("find-csv");
   if (link.href.startsWith("blob:")) return;
   const csv = ["second,utc,local,press\r\n", ...found.parts.map((starts) => picks.foundLines(starts))];
   link.href = URL.createObjectURL(new Blob(csv, { type: "text/csv" }));
-});
+}
+for (const type of ["pointerdown", "focus", "click"]) $("find-csv").addEventListener(type, makeCsv);
 
 $("find-form").addEventListener("submit", (event) => {
   event.preventDefault();
