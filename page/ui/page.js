@@ -279,7 +279,7 @@ function find() {
   searcher = startWorker((worker, data) => {
     if (worker !== searcher) return;
     if (data.type === "found") {
-      found.add(data.starts);
+      for (const starts of data.parts) found.add(starts);
       findList.grown();
       setCount(found.length);
     } else if (data.type === "progress") {

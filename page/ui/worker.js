@@ -29,13 +29,9 @@ let batch = []; // found starts, pairs of second and press in a Float64Array eac
 let sent = 0;
 let lastProgress = null;
 
-// A batch crosses as one buffer, handed over, not copied.
+// A batch's buffers are handed over, not copied.
 function flush() {
-  if (batch.length) {
-    const starts = new Float64Array(batch.reduce((size, part) => size + part.length, 0));
-    batch.reduce((at, part) => (starts.set(part, at), at + part.length), 0);
-    self.postMessage({ type: "found", starts }, [starts.buffer]);
-  }
+  if (batch.length) self.postMessage({ type: "found", parts: batch }, batch.map((part) => part.buffer));
   if (lastProgress) self.postMessage({ type: "progress", done: lastProgress[0], total: lastProgress[1] });
   batch = [];
   lastProgress = null;
