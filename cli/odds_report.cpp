@@ -1,7 +1,6 @@
 // The --odds reports: a line in plain words first, then the exact figures.
 #include "odds_report.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -10,8 +9,6 @@
 #include "odds.h"
 
 namespace {
-
-__extension__ typedef __int128 SignedWide;
 
 // printf onto the end of out. C's variadic form, so that the compiler checks each
 // format against its values as it does printf's.
@@ -35,18 +32,6 @@ __attribute__((format(printf, 2, 3))) void Append(std::string& out, const char* 
     va_end(again);
 }
 
-void PrintWide(std::string& out, Wide value)
-{
-    char digits[40];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
-        value /= 10;
-    } while (value != 0);
-    while (n > 0)
-        out += digits[--n];
-}
-
 void PrintPick(std::string& out, int index)
 {
     PickedNumbers picked;
@@ -65,17 +50,10 @@ void PrintPicks(std::string& out, const std::vector<int>& indices)
 
 void PrintNumbers(std::string& out, const OddsSummary& summary)
 {
-    int most = 1;
-    int least = 1;
-    for (int v = 2; v <= kNumberMax; ++v) {
-        if (summary.numberTotals[v] > summary.numberTotals[most])
-            most = v;
-        if (summary.numberTotals[v] < summary.numberTotals[least])
-            least = v;
-    }
     Append(out, "each number's chance of being in the pick, against 5/31:\n");
-    Append(out, "  most often %d (%+.4Lf %%), least often %d (%+.4Lf %%)\n", most, NumberExcess(summary, most),
-                least, NumberExcess(summary, least));
+    Append(out, "  most often %d (%+.4Lf %%), least often %d (%+.4Lf %%)\n", summary.mostNumber,
+                NumberExcess(summary, summary.mostNumber), summary.leastNumber,
+                NumberExcess(summary, summary.leastNumber));
     for (int v = 1; v <= kNumberMax; ++v)
         Append(out, "%s%2d %+.4Lf %%%s", v % 8 == 1 ? "  " : "   ", v, NumberExcess(summary, v),
                     v % 8 == 0 || v == kNumberMax ? "\n" : "");
@@ -140,23 +118,16 @@ OddsReport IndependentOddsReport(bool csv)
                 "exact, as weight / 32768^5; uniform would be 1/%d for each pick\n", kPickCount);
     report.addsUp = PrintExtremes(out, summary, kIndependentTotal, "weight");
     Append(out, "sum of all chances: ");
-    PrintWide(out, summary.total);
+    out += WideDecimal(summary.total);
     Append(out, " / 32768^5%s\n", summary.total == kIndependentTotal ? " = 1 exactly" : ", not 1");
     PrintNumbers(out, summary);
     Append(out, "outputs of 32768 that RandomBelow(n) turns into each k:\n");
     for (std::int32_t n = kNumberMax; n > kNumberMax - kNumberCount; --n) {
-        // Two sizes, 32768/n rounded up and down; list the ks of the rarer one.
-        const std::int32_t more = (32768 + n - 1) / n;
-        int withMore = 0;
-        for (std::int32_t k = 0; k < n; ++k)
-            withMore += BucketSize(n, k) == more;
-        const std::int32_t listed = 2 * withMore <= n ? more : more - 1;
-        Append(out, "  n=%d: %d for k =", n, listed);
-        for (std::int32_t k = 0; k < n; ++k) {
-            if (BucketSize(n, k) == listed)
-                Append(out, " %d", k);
-        }
-        Append(out, "; %d for the other %d\n", 2 * more - 1 - listed, listed == more ? n - withMore : withMore);
+        const BucketSplit split = SplitBuckets(n);
+        Append(out, "  n=%d: %d for k =", n, split.size);
+        for (const std::int32_t k : split.ks)
+            Append(out, " %d", k);
+        Append(out, "; %d for the other %d\n", split.otherSize, split.others);
     }
     return report;
 }
@@ -176,22 +147,13 @@ OddsReport GeneratorOddsReport(const std::vector<std::uint64_t>& counts, bool cs
                 static_cast<long double>(kGeneratorTotal) / kPickCount);
     report.addsUp = PrintExtremes(out, summary, kGeneratorTotal, "states");
     Append(out, "states in all: ");
-    PrintWide(out, summary.total);
+    out += WideDecimal(summary.total);
     Append(out, "%s\n", summary.total == kGeneratorTotal ? " = 2^32" : ", not 2^32");
     PrintNumbers(out, summary);
-    // Sum of (count - E)^2 / E with E = 2^32/169911, over one common denominator.
-    Wide squares = 0;
-    for (std::uint64_t count : counts) {
-        const SignedWide difference = static_cast<SignedWide>(count) * kPickCount - static_cast<SignedWide>(kGeneratorTotal);
-        squares += static_cast<Wide>(difference * difference);
-    }
-    const long double chiSquare =
-        static_cast<long double>(squares) / (static_cast<long double>(kGeneratorTotal) * kPickCount);
-    Append(out, "chi-square against uniform: %.1Lf, %d degrees of freedom\n", chiSquare, kPickCount - 1);
-    // Counts come in equal pairs, which doubles the statistic; halved, it can
-    // be held against 2^31 independent uniform draws: df, give or take sqrt(2 df).
+    const UniformityFit fit = FitToUniform(counts);
+    Append(out, "chi-square against uniform: %.1Lf, %d degrees of freedom\n", fit.chiSquare, fit.freedom);
     Append(out, "  (states s and s+2^31 always give the same pick, which doubles it; for the 2^31 distinct\n"
                 "  ones it is %.1Lf, where independent uniform draws would give %d give or take %.0f)\n",
-                chiSquare / 2, kPickCount - 1, std::sqrt(2.0 * (kPickCount - 1)));
+                fit.distinct, fit.freedom, fit.spread);
     return report;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
 
 #include "random.h"
 #include "share_out.h"
@@ -310,7 +312,58 @@ OddsSummary Summarize(const std::vector<std::uint64_t>& figures)
         for (std::int32_t number : picked)
             summary.numberTotals[number] += figure;
     } while (NextPick(picked));
+    summary.mostNumber = summary.leastNumber = 1;
+    for (int v = 2; v <= kNumberMax; ++v) {
+        if (summary.numberTotals[v] > summary.numberTotals[summary.mostNumber])
+            summary.mostNumber = v;
+        if (summary.numberTotals[v] < summary.numberTotals[summary.leastNumber])
+            summary.leastNumber = v;
+    }
     return summary;
+}
+
+BucketSplit SplitBuckets(std::int32_t n)
+{
+    const std::int32_t more = (32768 + n - 1) / n;
+    std::int32_t withMore = 0;
+    for (std::int32_t k = 0; k < n; ++k)
+        withMore += BucketSize(n, k) == more;
+    BucketSplit split;
+    split.size = 2 * withMore <= n ? more : more - 1;
+    for (std::int32_t k = 0; k < n; ++k) {
+        if (BucketSize(n, k) == split.size)
+            split.ks.push_back(k);
+    }
+    split.otherSize = split.size == more ? more - 1 : more;
+    split.others = n - static_cast<std::int32_t>(split.ks.size());
+    return split;
+}
+
+UniformityFit FitToUniform(const std::vector<std::uint64_t>& counts)
+{
+    // The sum of (count - E)^2 / E with E = 2^32/kPickCount, over one common denominator.
+    __extension__ typedef __int128 SignedWide;
+    Wide squares = 0;
+    for (const std::uint64_t count : counts) {
+        const SignedWide difference = static_cast<SignedWide>(count) * kPickCount - static_cast<SignedWide>(kGeneratorTotal);
+        squares += static_cast<Wide>(difference * difference);
+    }
+    UniformityFit fit;
+    fit.chiSquare = static_cast<long double>(squares) / (static_cast<long double>(kGeneratorTotal) * kPickCount);
+    fit.distinct = fit.chiSquare / 2;
+    fit.spread = std::sqrt(2.0 * fit.freedom);
+    return fit;
+}
+
+std::string WideDecimal(Wide value)
+{
+    char digits[40];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
+        value /= 10;
+    } while (value != 0);
+    return std::string(std::make_reverse_iterator(digits + n), std::make_reverse_iterator(digits));
 }
 
 long double RatioToUniform(std::uint64_t figure, Wide total)

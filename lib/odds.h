@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "draw.h"
@@ -60,9 +61,36 @@ struct OddsSummary {
     std::vector<int> mostPicks;
     Wide total = 0;
     Wide numberTotals[kNumberMax + 1] = {};  // [v]: the sum over the picks holding v
+    int mostNumber = 0;                      // the number with the largest total, the smallest of a tie
+    int leastNumber = 0;
 };
 
 OddsSummary Summarize(const std::vector<std::uint64_t>& figures);
+
+// RandomBelow(n) turns one of two counts of outputs, 32768/n rounded up or down, into
+// each k. The reports list the ks of the rarer count (of the larger, if as many have each).
+struct BucketSplit {
+    std::int32_t size = 0;  // outputs for each k listed
+    std::vector<std::int32_t> ks;
+    std::int32_t otherSize = 0;  // outputs for each other k
+    std::int32_t others = 0;     // how many other ks there are
+};
+BucketSplit SplitBuckets(std::int32_t n);
+
+// How far the generator's counts per pick are from uniform: the chi-square against
+// 2^32/kPickCount states a pick, with its degrees of freedom. States s and s+2^31 always
+// give the same pick, which doubles it: `distinct` is the figure for the 2^31 distinct
+// states, which independent uniform draws would give as `freedom`, give or take `spread`.
+struct UniformityFit {
+    long double chiSquare = 0;
+    long double distinct = 0;
+    int freedom = kPickCount - 1;
+    double spread = 0;
+};
+UniformityFit FitToUniform(const std::vector<std::uint64_t>& counts);
+
+// A figure too wide for printf, in decimal.
+std::string WideDecimal(Wide value);
 
 // A pick's chance as a multiple of the uniform 1/169911.
 long double RatioToUniform(std::uint64_t figure, Wide total);

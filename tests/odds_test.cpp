@@ -179,6 +179,9 @@ TEST(Summary, TiesTotalsAndNumberShares)
         expected += static_cast<Wide>(std::count(high, high + kNumberCount, v)) * 5;
         EXPECT_TRUE(summary.numberTotals[v] == expected) << "number " << v;
     }
+    // 10, 20 and 30 gain most and 1 and 3 to 9 lose most: a tie names the smallest.
+    EXPECT_EQ(summary.mostNumber, 10);
+    EXPECT_EQ(summary.leastNumber, 1);
 }
 
 // The fast count, one start state at a time, against the real draw: a spread
