@@ -105,7 +105,7 @@ TEST(Json, EveryAnswerParsesAndGivesTheTextBack)
 
 TEST(Json, RandomBytesParseAndKeepWhatIsUtf8)
 {
-    std::mt19937 random(2001);
+    std::mt19937 random(2001);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same bytes every run
     std::string bytes(1 << 20, '\0');
     for (char& byte : bytes)
         byte = static_cast<char>(random() & 0xff);
