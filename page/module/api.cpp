@@ -14,7 +14,6 @@
 #include "json.h"
 #include "local_time.h"
 #include "odds.h"
-#include "odds_report.h"
 #include "parse.h"
 #include "replay.h"
 
@@ -98,10 +97,11 @@ Json& Numbers(Json& json, NumberSet set)
     return Numbers(json, numbers.data(), numbers.size());
 }
 
-std::string Decimal(long double value, int places)
+// A figure as the tool prints it, to `places` decimals, with its sign if `sign`.
+std::string Decimal(long double value, int places, bool sign = false)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*Lf", places, value);
+    std::snprintf(text, sizeof text, sign ? "%+.*Lf" : "%.*Lf", places, value);
     return text;
 }
 
@@ -124,7 +124,7 @@ const std::vector<std::uint64_t>* Figures(int model, Wide& total)
     return GeneratorPartsAdded == kGeneratorParts ? &GeneratorFigures : nullptr;
 }
 
-// "figure" and "ratio" of an open object.
+// "figure" and "ratio" of an open object, as a pick's chance is given.
 Json& Figure(Json& json, std::uint64_t figure, Wide total)
 {
     return json.Key("figure").String(std::to_string(figure)).Key("ratio").String(Decimal(RatioToUniform(figure, total), 9));
@@ -273,18 +273,7 @@ EXPORT(tv_time) int tv_time(double second)
     return Answer(json.EndObject());
 }
 
-EXPORT(tv_odds_report) int tv_odds_report(int model, int csv)
-{
-    Wide total = 0;
-    const std::vector<std::uint64_t>* figures = Figures(model, total);
-    if (!figures)
-        return NoAnswer();
-    const OddsReport report = model == 0 ? IndependentOddsReport(csv != 0) : GeneratorOddsReport(*figures, csv != 0);
-    Json json;
-    return Answer(json.BeginObject().Key("text").String(report.text).Key("addsUp").Bool(report.addsUp).EndObject());
-}
-
-EXPORT(tv_odds_summary) int tv_odds_summary(int model)
+EXPORT(tv_odds) int tv_odds(int model)
 {
     Wide total = 0;
     const std::vector<std::uint64_t>* figures = Figures(model, total);
@@ -293,7 +282,8 @@ EXPORT(tv_odds_summary) int tv_odds_summary(int model)
     const OddsSummary summary = Summarize(*figures);
     Json json;
     const auto side = [&](const char* name, std::uint64_t figure, const std::vector<int>& picks) {
-        Figure(json.Key(name).BeginObject(), figure, total).Key("picks").BeginArray();
+        json.Key(name).BeginObject().Key("figure").String(std::to_string(figure));
+        json.Key("ratio").String(Decimal(RatioToUniform(figure, total), 7)).Key("picks").BeginArray();
         for (const int index : picks) {
             PickedNumbers picked;
             PickFromIndex(index, picked);
@@ -301,13 +291,32 @@ EXPORT(tv_odds_summary) int tv_odds_summary(int model)
         }
         json.EndArray().EndObject();
     };
-    json.BeginObject();
+    json.BeginObject().Key("model").String(model == 0 ? "independent" : "generator");
     side("least", summary.least, summary.leastPicks);
     side("most", summary.most, summary.mostPicks);
+    json.Key("moreOften").String(Decimal(100 * (RatioToUniform(summary.most, total) - 1), 2));
+    json.Key("lessOften").String(Decimal(100 * (1 - RatioToUniform(summary.least, total)), 2));
+    json.Key("total").String(WideDecimal(summary.total)).Key("addsUp").Bool(summary.total == total);
+    json.Key("mostNumber").Number(summary.mostNumber).Key("leastNumber").Number(summary.leastNumber);
     json.Key("numbers").BeginArray();
     for (int v = 1; v <= kNumberMax; ++v)
-        json.String(Decimal(NumberExcess(summary, v), 4));
-    json.EndArray().Key("addsUp").Bool(summary.total == total);
+        json.String(Decimal(NumberExcess(summary, v), 4, true));
+    json.EndArray();
+    if (model == 0) {
+        json.Key("buckets").BeginArray();
+        for (std::int32_t n = kNumberMax; n > kNumberMax - kNumberCount; --n) {
+            const BucketSplit split = SplitBuckets(n);
+            json.BeginObject().Key("n").Number(n).Key("size").Number(split.size).Key("ks");
+            Numbers(json, split.ks.data(), split.ks.size());
+            json.Key("otherSize").Number(split.otherSize).Key("others").Number(split.others).EndObject();
+        }
+        json.EndArray();
+    } else {
+        const UniformityFit fit = FitToUniform(*figures);
+        json.Key("uniform").String(Decimal(static_cast<long double>(kGeneratorTotal) / kPickCount, 2));
+        json.Key("chiSquare").String(Decimal(fit.chiSquare, 1)).Key("distinct").String(Decimal(fit.distinct, 1));
+        json.Key("freedom").Number(fit.freedom).Key("spread").String(Decimal(fit.spread, 0));
+    }
     return Answer(json.EndObject());
 }
 

@@ -49,13 +49,15 @@ int tv_time(double second);
 // uniform, model 1 counts over all 2^32 generator states, once all
 // tv_generator_parts() parts have been added with tv_generator_add; until then
 // a call of model 1 has no answer.
-// The tool's report, as tessavro-picks --odds [--generator] [--csv] prints it:
-// {"text", "addsUp"}.
-int tv_odds_report(int model, int csv);
-// {"least": {"figure", "ratio", "picks"}, "most": {...}, "numbers": [31
-// excesses over 5/31 in %, as the report rounds them], "addsUp"}. Figures and
-// ratios are strings, as the tool writes them: figures pass 2^53.
-int tv_odds_summary(int model);
+// The figures of a model, each as the tool's report writes it, for the page to
+// word: {"model": "independent" or "generator", "least" and "most": {"figure",
+// "ratio" (7 decimals), "picks": [[5 numbers], ...]}, "moreOften" and "lessOften":
+// how much, in %, "total" of the figures and whether it "addsUp" to what it must,
+// "mostNumber" and "leastNumber", "numbers": [31 signed excesses over 5/31 in %]}.
+// Figures pass 2^53, so they come as strings. Model 0 adds "buckets": [{"n",
+// "size", "ks": [k listed], "otherSize", "others"}] for n = 31 down to 27; model 1
+// "uniform" (states a pick), "chiSquare", "distinct", "freedom" and "spread".
+int tv_odds(int model);
 // The chance of the pick in arg 0 "pick": {"pick", "figure", "ratio"}.
 int tv_pick_odds(int model);
 

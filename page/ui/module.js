@@ -29,18 +29,28 @@ async function loadPicks(bytes, hooks = {}) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   let memory = null;
-  const text = (pointer, length) => decoder.decode(new Uint8Array(memory.buffer, pointer, length));
+  // Every crossing of the module's memory goes through these two. A call into the module
+  // may grow its memory, and growing it detaches every view made before: so a view is
+  // made only once the call that gives its place has returned, and used at once.
+  // copyIn(room, data): data, a typed array, into the room that room(length) makes.
+  const copyIn = (room, data) => {
+    const pointer = room(data.length);
+    new data.constructor(memory.buffer, pointer, data.length).set(data);
+  };
+  // A typed array of the given type, copied out of the module's memory.
+  const copyOut = (Type, pointer, length) => new Type(memory.buffer, pointer, length).slice();
+  const text = (pointer, length) => decoder.decode(copyOut(Uint8Array, pointer, length));
   const env = {
     local_offset: localOffset,
     local_zone(pointer, size) {
       const name = encoder.encode(localZone()).subarray(0, size);
-      new Uint8Array(memory.buffer, pointer, name.length).set(name);
+      copyIn(() => pointer, name);
       return name.length;
     },
-    // The starts' numbers, copied out of the module's memory: they cross to the page
-    // as they are, handed over rather than copied again.
+    // The starts' numbers: they cross to the page as they are, handed over rather
+    // than copied again.
     found(starts, count) {
-      if (hooks.found) hooks.found(new Float64Array(memory.buffer, starts, 2 * count).slice());
+      if (hooks.found) hooks.found(copyOut(Float64Array, starts, 2 * count));
     },
     progress(done, total) {
       if (hooks.progress) hooks.progress(done, total);
@@ -53,19 +63,20 @@ async function loadPicks(bytes, hooks = {}) {
   memory = api.memory;
   api._initialize();
 
-  // Calls fn with the given texts as its arguments: its answer, a refusal, or an error.
+  // Calls fn with the given texts as its arguments: its answer, a refusal, or, where it
+  // has none or fails, {error}.
   function call(fn, args, ...numbers) {
-    args.forEach((arg, index) => {
-      const bytes = encoder.encode(String(arg));
-      new Uint8Array(memory.buffer, api.tv_arg(index, bytes.length), bytes.length).set(bytes);
-    });
-    const status = fn(...numbers);
-    if (status !== 0 && status !== 2) return { error: `status ${status}` };
-    return JSON.parse(text(api.tv_output(), api.tv_output_size()));
+    try {
+      args.forEach((arg, index) => copyIn((length) => api.tv_arg(index, length), encoder.encode(String(arg))));
+      const status = fn(...numbers);
+      if (status !== 0 && status !== 2) return { error: `${status}` };
+      return JSON.parse(text(api.tv_output(), api.tv_output_size()));
+    } catch (error) {
+      return { error: String(error.message || error) };
+    }
   }
   const model = (name) => (name === "generator" ? 1 : 0);
   const pickCount = api.tv_pick_count();
-  const table = (pointer) => new BigUint64Array(memory.buffer, pointer, pickCount);
 
   return {
     zone: localZone(),
@@ -74,21 +85,20 @@ async function loadPicks(bytes, hooks = {}) {
     // Found starts (pairs of second and press, as find hands them over) as the CSV's
     // lines, "second,utc,local,press\r\n" each.
     foundLines(starts) {
-      new Float64Array(memory.buffer, api.tv_starts(starts.length / 2), starts.length).set(starts);
+      copyIn((length) => api.tv_starts(length / 2), starts);
       return api.tv_found_lines() === 0 ? text(api.tv_output(), api.tv_output_size()) : "";
     },
     time: (second) => call(api.tv_time, [], second),
-    report: (name, csv) => call(api.tv_odds_report, [], model(name), csv ? 1 : 0),
-    summary: (name) => call(api.tv_odds_summary, [], model(name)),
+    odds: (name) => call(api.tv_odds, [], model(name)),
     pickOdds: (name, pick) => call(api.tv_pick_odds, [pick], model(name)),
     numbers: (pick) => call(api.tv_numbers, [pick]),
     refusalKinds: () => call(api.tv_refusal_kinds, []),
     generatorParts: () => api.tv_generator_parts(),
     // In a worker: one part's counts, copied out of the module's memory.
-    countPart: (part) => table(api.tv_generator_part(part)).slice(),
+    countPart: (part) => copyOut(BigUint64Array, api.tv_generator_part(part), pickCount),
     // In the page: adds a part's counts; returns how many parts are in.
     addPart(counts) {
-      table(api.tv_generator_buffer()).set(counts);
+      copyIn(() => api.tv_generator_buffer(), counts);
       return api.tv_generator_add();
     },
   };

@@ -17,6 +17,9 @@ let workerUrl = null;
 function applyLanguage() {
   document.documentElement.lang = lang;
   for (const element of document.querySelectorAll("[data-t]")) element.textContent = t(element.dataset.t);
+  for (const element of document.querySelectorAll("[data-t-label]")) {
+    element.setAttribute("aria-label", t(element.dataset.tLabel));
+  }
   $("lang").textContent = t("switchTo");
   $("lang").setAttribute("aria-label", t("switchTo"));
   $("lang").lang = lang === "ja" ? "en" : "ja";
@@ -78,6 +81,34 @@ function showAddress() {
   }
 }
 
+// --- what a player types ------------------------------------------------------------
+
+// The most characters a field takes: four times the longest value any field reads (a
+// time with its offset, 25), and short enough for an address.
+const kLongest = 100;
+
+// What a field holds, as the module is to read it, or null if it is too long for any
+// value. The browser's own compatibility forms (NFKC) turn the full-width digits,
+// spaces, commas, colons, signs and letters that a Japanese input method types into
+// ASCII, and the Japanese comma, which NFKC keeps, separates numbers as a comma does.
+// Half a surrogate pair on its own, which no text can be encoded with, is U+FFFD.
+function typed(value) {
+  const text = value.trim();
+  if (text.length > 2 * kLongest || [...text].length > kLongest) return null;
+  return text.replace(/\p{Cs}/gu, "\uFFFD").normalize("NFKC").replaceAll("、", ",").trim();
+}
+
+// The named fields of a form as typed() reads them: {values}, or {refusal} of the first
+// that is too long, as the module's refusals are made.
+function readForm(form, names) {
+  const values = {};
+  for (const name of names) {
+    values[name] = typed($(`${form}-${name}`).value);
+    if (values[name] === null) return { refusal: { field: name, refused: "too-long", longest: kLongest } };
+  }
+  return { values };
+}
+
 // --- shared pieces -----------------------------------------------------------------
 
 // Takes the answer to a form's input: a refusal is shown in the page's language and
@@ -111,9 +142,15 @@ function markRefused(field, error, refused) {
 
 function sayRefusal(error) {
   const { refused } = error.dataset;
-  const words = texts[lang].refusals[refused];
   if (!refused) error.textContent = "";
-  else error.textContent = t("refused") + (words ? words(error.answer) : t("failed") + (error.answer.error || refused));
+  else error.replaceChildren(t("refused"), ...inLanguages(texts[lang].refusals[refused](error.answer)));
+}
+
+// Words as nodes: a text, or a list of texts and {lang, text} for words in another
+// language, which are marked as such.
+function inLanguages(words) {
+  return [].concat(words).map((piece) => (typeof piece === "string" ? piece
+    : Object.assign(document.createElement("span"), { lang: piece.lang, textContent: piece.text })));
 }
 
 function cell(row, text) {
@@ -162,7 +199,8 @@ const replayList = pagedList($("replay-picks"), $("replay-more"), (pick, press) 
 function replay() {
   if (!picks) return;
   const bySeed = $("replay-by-seed").checked;
-  const answer = picks.replay($("replay-start").value.trim(), $("replay-draws").value.trim(), bySeed);
+  const { values, refusal } = readForm("replay", ["start", "draws"]);
+  const answer = refusal || picks.replay(values.start, values.draws, bySeed);
   if (answered("replay", answer)) return;
   $("replay-seed").textContent = String(answer.seed);
   $("replay-utc").textContent = answer.utc || "";
@@ -173,8 +211,9 @@ function replay() {
 
 $("replay-form").addEventListener("submit", (event) => {
   event.preventDefault();
-  const key = $("replay-by-seed").checked ? "seed" : "time";
-  go({ [key]: $("replay-start").value.trim(), draws: $("replay-draws").value.trim() });
+  const { values, refusal } = readForm("replay", ["start", "draws"]);
+  if (answered("replay", refusal || {})) return;
+  go({ [$("replay-by-seed").checked ? "seed" : "time"]: values.start, draws: values.draws });
 });
 
 // --- find -----------------------------------------------------------------------------
@@ -247,26 +286,30 @@ function newWorker() {
 function keepSpare() {
   if (!spareWorker) spareWorker = newWorker();
 }
+// onMessage(worker, data) takes its messages, and {type: "failed", message} if it fails.
 function startWorker(onMessage) {
   const worker = spareWorker || newWorker();
   spareWorker = null;
   worker.onmessage = ({ data }) => onMessage(worker, data);
+  worker.onerror = (event) => {
+    event.preventDefault();
+    onMessage(worker, { type: "failed", message: event.message });
+  };
   return worker;
 }
 
 function findForm() {
-  return {
-    pick: $("find-pick").value.trim(), from: $("find-from").value.trim(),
-    to: $("find-to").value.trim(), draws: $("find-draws").value.trim() || "1",
-  };
+  const read = readForm("find", ["pick", "from", "to", "draws"]);
+  if (read.values) read.values.draws ||= "1";
+  return read;
 }
 
 function find() {
   if (!picks) return;
-  const input = findForm();
+  const { values: input, refusal } = findForm();
   // Refusals come from the same parsers on the page's thread, before a worker starts,
   // so that a bad input leaves the last results in place.
-  const check = picks.find(input.pick, input.from, input.to, input.draws, true);
+  const check = refusal || picks.find(input.pick, input.from, input.to, input.draws, true);
   if (answered("find", check)) return;
   stopSearch();
   $("find-csv").hidden = true;
@@ -285,12 +328,12 @@ function find() {
     } else if (data.type === "progress") {
       $("find-progress").max = data.total;
       $("find-progress").value = data.done;
-    } else if (data.type === "done") {
+    } else if (data.type === "done" || data.type === "failed") {
       performance.mark("find-done");
       stopSearch();
-      answered("find", data.answer);
-      setState("done");
-      offerCsv();
+      const answer = data.answer || { error: data.message };
+      setState(answered("find", answer) ? "failed" : "done");
+      if (!answer.error) offerCsv();
     }
   });
   searcher.postMessage({ type: "find", ...input });
@@ -317,7 +360,9 @@ for (const type of ["pointerdown", "focus", "click"]) $("find-csv").addEventList
 
 $("find-form").addEventListener("submit", (event) => {
   event.preventDefault();
-  const { pick, ...rest } = findForm();
+  const { values, refusal } = findForm();
+  if (answered("find", refusal || {})) return;
+  const { pick, ...rest } = values;
   go({ find: pick, ...rest });
 });
 $("find-cancel").addEventListener("click", () => {
@@ -329,8 +374,9 @@ $("find-cancel").addEventListener("click", () => {
 // takes away one; while the text cannot be read, it shows what it last could.
 let gridNumbers = [];
 function syncGrid() {
-  const typed = picks ? picks.numbers($("find-pick").value) : {};
-  if (typed.numbers) gridNumbers = typed.numbers;
+  const text = typed($("find-pick").value);
+  const read = picks && text !== null ? picks.numbers(text) : {};
+  if (read.numbers) gridNumbers = read.numbers;
   for (const button of $("find-grid").children) {
     button.setAttribute("aria-pressed", gridNumbers.includes(Number(button.dataset.number)));
   }
@@ -352,8 +398,6 @@ for (let number = 1; number <= 31; number++) {
 $("find-pick").addEventListener("input", syncGrid);
 
 // --- odds -----------------------------------------------------------------------------
-
-let generatorReady = false;
 
 // The chart is laid out for the width it is given, a unit a CSS pixel, so that its
 // labels keep the page's small text size however narrow the window; where the
@@ -402,7 +446,7 @@ function drawChart(excesses) {
     bar.dataset.number = index + 1;
     bar.dataset.excess = excesses[index];
     const title = document.createElementNS(ns, "title");
-    title.textContent = `${t("number")} ${index + 1}: ${excess >= 0 ? "+" : ""}${excesses[index]} % ${t("excess")}`;
+    title.textContent = `${t("number")} ${index + 1}: ${excesses[index]} % ${t("excess")}`;
     bar.append(title);
     if (everyNumber || index === 0 || (index + 1) % 5 === 0)
       make("text", { x: x + step * 3 / 8, y: height - em / 2, "text-anchor": "middle" }, String(index + 1));
@@ -412,25 +456,28 @@ new ResizeObserver(() => {
   if (chartExcesses) drawChart(chartExcesses);
 }).observe($("odds-chart"));
 
-let oddsReady = false; // worked out just after the page is ready to use
-const summaries = {};  // by model: they never change once counted
+// The figures of each model, by name, once worked out: they never change. Those of the
+// five values independent come just after the page is ready to use (they take a few
+// hundred milliseconds); the generator's once its states are counted.
+const odds = {};
 
+// Words the reports and, for the model chosen, the chart and the extremes.
 function showOdds() {
-  if (!oddsReady) return;
-  const model = $("odds-model").value;
-  const summary = summaries[model] || picks.summary(model);
-  if (summary.error) return;
-  summaries[model] = summary;
-  drawChart(summary.numbers);
+  for (const model of ["independent", "generator"]) {
+    if (odds[model]) $(`odds-${model}-report`).textContent = t("report")(odds[model]);
+  }
+  const shown = odds[$("odds-model").value];
+  if (!shown) return;
+  drawChart(shown.numbers);
   const describe = (side) => `${side.picks.map((pick) => pick.join(" ")).join(", ")} (${t("ratio")} ${side.ratio})`;
-  $("odds-extremes").textContent = `${t("most")}: ${describe(summary.most)} / ${t("least")}: ${describe(summary.least)}`;
+  $("odds-extremes").textContent = `${t("most")}: ${describe(shown.most)} / ${t("least")}: ${describe(shown.least)}`;
 }
 
 function pickOdds() {
-  const pick = $("odds-pick").value.trim();
-  const independent = picks.pickOdds("independent", pick);
+  const { values, refusal } = readForm("odds", ["pick"]);
+  const independent = refusal || picks.pickOdds("independent", values.pick);
   if (answered("odds", independent)) return;
-  const generator = generatorReady ? picks.pickOdds("generator", pick) : null;
+  const generator = odds.generator ? picks.pickOdds("generator", values.pick) : null;
   const result = $("odds-pick-result");
   result.dataset.independentRatio = independent.ratio;
   if (generator) result.dataset.generatorRatio = generator.ratio;
@@ -453,27 +500,38 @@ $("odds-count").addEventListener("click", () => {
   progress.max = parts;
   progress.value = 0;
   let next = 0;
-  let added = 0;
-  const workers = Math.max(1, Math.min(4, navigator.hardwareConcurrency || 2));
+  const workers = [];
   const give = (worker) => {
     if (next < parts) worker.postMessage({ type: "part", part: next++ });
     else worker.terminate();
   };
-  for (let i = 0; i < workers; i++) {
-    give(startWorker((worker, data) => {
-      if (data.type !== "part") return;
-      added = picks.addPart(data.counts);
-      progress.value = added;
-      give(worker);
-      if (added === parts) {
-        keepSpare();
-        generatorReady = true;
-        $("odds-generator-report").textContent = picks.report("generator").text;
-        $("odds-model").querySelector("[value=generator]").disabled = false;
-        button.textContent = t("count");
-        if ($("odds-pick").value.trim()) pickOdds();
-      }
-    }));
+  const end = () => {
+    workers.forEach((worker) => worker.terminate());
+    keepSpare();
+    button.textContent = t("count");
+  };
+  const counted = (worker, data) => {
+    if (data.type === "failed") {
+      end();
+      button.disabled = false;
+      answered("odds", { error: data.message });
+      return;
+    }
+    if (data.type !== "part") return;
+    const added = picks.addPart(data.counts);
+    progress.value = added;
+    give(worker);
+    if (added === parts) {
+      end();
+      odds.generator = picks.odds("generator");
+      $("odds-model").querySelector("[value=generator]").disabled = false;
+      showOdds();
+      if ($("odds-pick").value.trim()) pickOdds();
+    }
+  };
+  for (let i = 0; i < Math.max(1, Math.min(4, navigator.hardwareConcurrency || 2)); i++) {
+    workers.push(startWorker(counted));
+    give(workers[i]);
   }
 });
 
@@ -497,10 +555,8 @@ async function start() {
   document.body.dataset.ready = "true";
   performance.mark("ready"); // for the benchmarks, as are the marks of a search
   showAddress();
-  // The odds take a few hundred milliseconds: after the page is ready to use.
   setTimeout(() => {
-    $("odds-independent-report").textContent = picks.report("independent").text;
-    oddsReady = true;
+    odds.independent = picks.odds("independent");
     showOdds();
   });
 }
@@ -512,5 +568,5 @@ $("lang").addEventListener("click", () => {
 window.addEventListener("hashchange", showAddress);
 applyLanguage();
 start().catch((error) => {
-  $("loading").textContent = t("failed") + error.message;
+  $("loading").replaceChildren(t("cannotRun"), ...inLanguages({ lang: "en", text: error.message }));
 });

@@ -1,11 +1,23 @@
 // Every word the page shows, in Japanese and in English: the same keys in each.
-// An element with data-t="key" shows texts[lang][key]; a refusal of kind k is
-// worded by texts[lang].refusals[k](its values).
+// An element with data-t="key" shows texts[lang][key], one with data-t-label="key" has
+// it as its label; a refusal of kind k is worded by texts[lang].refusals[k](its
+// values), an odds report by texts[lang].report(the module's figures). Words in the
+// other language are given as {lang, text}, so that they are marked.
 "use strict";
+
+const en = (text) => ({ lang: "en", text });
+
+// What the reports show alike in both languages.
+const joinPicks = (picks) => picks.map((pick) => pick.join(" ")).join(", ");
+// The 31 numbers' excesses over 5/31, eight to a line, as the tool lays them out.
+const numberRows = (numbers) => Array.from({ length: Math.ceil(numbers.length / 8) }, (_, row) =>
+  "  " + numbers.slice(8 * row, 8 * row + 8).map((excess, i) => `${String(8 * row + i + 1).padStart(2)} ${excess} %`)
+    .join("   "));
+const excessOf = (odds, number) => `${odds.numbers[number - 1]} %`;
 
 const texts = {
   ja: {
-    title: "Tessavro 数字の記録", loading: "読み込み中…", switchTo: "English",
+    title: "Tessavro 数字の記録", loading: "読み込み中…", switchTo: "English", sections: "このページの内容",
     intro: "Tessavro が起動した秒から、表示した数字を再現し、ある数字が出る起動時刻を探し、各数字の出やすさを示します。ネットワークには一切接続しません。",
     zoneIs: "このブラウザーのタイムゾーン:", navReplay: "再現", navFind: "検索", navOdds: "確率",
     replayTitle: "起動した時刻の数字", replayBy: "起動の指定", byTime: "時刻", bySeed: "シード",
@@ -16,18 +28,50 @@ const texts = {
     findTitle: "数字が出る起動時刻を探す", pickLabel: "5 つの数字（1〜31、順不同）", fromLabel: "この時刻から",
     toLabel: "この時刻まで", findDrawsLabel: "各起動で調べる組の数", search: "検索", cancel: "中止",
     progress: "進み具合", foundCount: "見つかった起動:", csv: "CSV で保存",
-    running: "検索中…", done: "検索が終わりました", cancelled: "中止しました",
+    running: "検索中…", done: "検索が終わりました", cancelled: "中止しました", failed: "検索できませんでした",
     oddsTitle: "数字の出やすさ",
     oddsNote: "この数字の出やすさは表示される数字についてであり、当せん確率は変わりません。公正な抽せんでは、どの組も 169,911 分の 1 で当たります。",
     modelLabel: "モデル", modelIndependent: "5 つの値が独立で一様な場合", modelGenerator: "生成器の 2^32 の状態すべて",
     chartCaption: "各数字が組に入る確率の 5/31 との差（%）", oddsPickLabel: "この組の確率",
     count: "生成器の全状態を数える（2 コアで 5 秒ほど）", counting: "数えています…",
-    reportIndependent: "tessavro-picks --odds の出力（英語、独立で一様な場合）",
-    reportGenerator: "tessavro-picks --odds --generator の出力（英語、生成器の全状態）",
+    reportIndependent: "詳しい数字（5 つの値が独立で一様な場合）",
+    reportGenerator: "詳しい数字（生成器の全状態）",
     refused: "受け付けられません: ", most: "最も出やすい組", least: "最も出にくい組", ratio: "一様な場合との比",
     pickChance: (pick, a, b) => `${pick}: 一様な場合との比 ${a}（独立で一様）` + (b ? `、${b}（生成器）` : ""),
     number: "数字", excess: "5/31 との差",
-    failed: "このブラウザーではページを動かせません: ",
+    cannotRun: "このブラウザーではページを動かせません: ",
+    report(odds) {
+      const independent = odds.model === "independent";
+      const figure = independent ? "重み" : "状態数";
+      // The first of a side's picks, and how many more there are.
+      const named = ({ picks }) => picks[0].join(" ") + (picks.length > 1 ? `（ほか ${picks.length - 1} 組）` : " ");
+      return [
+        `要するに: ${independent ? "抽せんに使う 5 つの値が独立で一様なら" : "生成器がとりうるすべての状態では"}、` +
+          `最も出やすい組は ${named(odds.most)}で、公正な選び方より ${odds.moreOften} % 多く出ます。` +
+          `最も出にくい組は ${named(odds.least)}で、${odds.lessOften} % 少なく出ます。変わるのは表示される数字だけで、当せん確率は変わりません。` +
+          "公正な抽せんでは、どの組も 169,911 分の 1 で当たります。",
+        ...(independent
+          ? ["各組の確率（抽せんに使う 5 つの値が独立で一様な場合）:", "正確には 重み / 32768^5。一様なら各組 1/169911"]
+          : ["各組の確率（抽せんの始めに生成器がとりうる 2^32 の状態すべてについて）:",
+            `正確には 状態数 / 2^32。一様なら各組 2^32/169911 = ${odds.uniform} 状態`]),
+        `最も出にくい組: ${figure} ${odds.least.figure}、一様との比 ${odds.least.ratio}: ${joinPicks(odds.least.picks)}`,
+        `最も出やすい組: ${figure} ${odds.most.figure}、一様との比 ${odds.most.ratio}: ${joinPicks(odds.most.picks)}`,
+        independent
+          ? `全確率の和: ${odds.total} / 32768^5${odds.addsUp ? " = ちょうど 1" : "（1 になりません）"}`
+          : `状態の総数: ${odds.total}${odds.addsUp ? " = 2^32" : "（2^32 になりません）"}`,
+        "各数字が組に入る確率の 5/31 との差:",
+        `  最も多いのは ${odds.mostNumber}（${excessOf(odds, odds.mostNumber)}）、` +
+          `最も少ないのは ${odds.leastNumber}（${excessOf(odds, odds.leastNumber)}）`,
+        ...numberRows(odds.numbers),
+        ...(independent
+          ? ["32768 通りの出力 r のうち、⌊r × n / 32768⌋ が各 k になる数:",
+            ...odds.buckets.map((b) => `  n=${b.n}: k = ${b.ks.join(" ")} は ${b.size} 通り、` +
+              `ほかの ${b.others} 個の k は ${b.otherSize} 通り`)]
+          : [`一様分布に対するカイ二乗値: ${odds.chiSquare}（自由度 ${odds.freedom}）`,
+            `  （状態 s と s+2^31 は常に同じ組になるので、この値は 2 倍になります。異なる 2^31 個の状態では ` +
+              `${odds.distinct} で、独立で一様な抽せんなら ${odds.freedom} ± ${odds.spread} になるところです）`]),
+      ].join("\n") + "\n";
+    },
     refusals: {
       "not-a-seed": () => "シードではありません。0〜4294967295 の数、または 0x0〜0xFFFFFFFF で指定してください",
       "not-a-count": (r) => `${r.low}〜${r.high} の数で指定してください`,
@@ -38,18 +82,20 @@ const texts = {
       "leap-second": () => "うるう秒（:60）です。プログラムが読む時計はうるう秒を数えないので、この秒に起動することはありません",
       "no-such-time-of-day": () => "その時刻はありません。時は 00〜23、分と秒は 00〜59 です",
       "not-an-offset": (r) => `${r.text} は UTC からの時差になりません。時は 00〜23、分は 00〜59 です`,
-      "skipped-local-time": (r) => `${r.zone} にこの時刻はありません。時計の切り替えで飛ばされる時刻です`,
-      "repeated-local-time": (r) => `${r.zone} ではこの時刻が 2 回あります（時計が戻るため）。時差 ${r.first} か ${r.second} を付けてください`,
+      "skipped-local-time": (r) => [en(r.zone), " にこの時刻はありません。時計の切り替えで飛ばされる時刻です"],
+      "repeated-local-time": (r) => [en(r.zone), ` ではこの時刻が 2 回あります（時計が戻るため）。時差 ${r.first} か ${r.second} を付けてください`],
       "before-first": () => "1970-01-01T00:00:00Z より前です。プログラムの時計はここから始まります",
       "after-last": () => "9999-12-31T23:59:59Z より後です。受け付けるのはこの時刻までです",
       "not-a-number": (r) => `「${r.text}」は 1〜31 の数ではありません`,
       "number-twice": (r) => `${r.number} が 2 回あります。組は異なる 5 つの数字です`,
       "not-five-numbers": (r) => `組は 1〜31 の異なる 5 つの数字です（指定されたのは ${r.number} 個）`,
       "from-after-to": (r) => `「この時刻から」の ${r.first} が「この時刻まで」の ${r.second} より後です`,
+      "too-long": (r) => `長すぎます。${r.longest} 文字までで指定してください`,
+      failed: (r) => ["計算できませんでした（", en(r.error), "）"],
     },
   },
   en: {
-    title: "Tessavro picks", loading: "Loading…", switchTo: "日本語",
+    title: "Tessavro picks", loading: "Loading…", switchTo: "日本語", sections: "sections",
     intro: "From the second Tessavro started, this page replays the numbers it showed, finds the start times that show a pick, and shows how likely each pick is. It never connects to the network.",
     zoneIs: "This browser's time zone:", navReplay: "Replay", navFind: "Find", navOdds: "Odds",
     replayTitle: "The picks of a start", replayBy: "Start given by", byTime: "time", bySeed: "seed",
@@ -60,18 +106,54 @@ const texts = {
     findTitle: "Find the starts that show a pick", pickLabel: "Five numbers (1 to 31, any order)",
     fromLabel: "From", toLabel: "To", findDrawsLabel: "Picks to look at per start", search: "Find", cancel: "Cancel",
     progress: "Progress", foundCount: "Starts found:", csv: "Save as CSV",
-    running: "Searching…", done: "Search finished", cancelled: "Cancelled",
+    running: "Searching…", done: "Search finished", cancelled: "Cancelled", failed: "The search failed",
     oddsTitle: "How likely each pick is",
     oddsNote: "This is about which numbers the program shows, not your chance of winning: in a fair draw every pick wins with the same chance, 1 in 169,911.",
     modelLabel: "Model", modelIndependent: "the five values independent and uniform",
     modelGenerator: "all 2^32 generator states", chartCaption: "Each number's chance of being in the pick, against 5/31 (%)",
     oddsPickLabel: "Chance of this pick", count: "Count all generator states (about 5 seconds on two cores)",
-    counting: "Counting…", reportIndependent: "What tessavro-picks --odds prints (independent and uniform)",
-    reportGenerator: "What tessavro-picks --odds --generator prints (all generator states)",
+    counting: "Counting…",
+    reportIndependent: "The exact figures, as tessavro-picks --odds prints them (independent and uniform)",
+    reportGenerator: "The exact figures, as tessavro-picks --odds --generator prints them (all generator states)",
     refused: "Refused: ", most: "Most likely", least: "Least likely", ratio: "ratio to uniform",
     pickChance: (pick, a, b) => `${pick}: ratio to uniform ${a} (independent)` + (b ? `, ${b} (generator)` : ""),
     number: "number", excess: "against 5/31",
-    failed: "This browser cannot run the page: ",
+    cannotRun: "This browser cannot run the page: ",
+    // As tessavro-picks --odds [--generator] prints it.
+    report(odds) {
+      const independent = odds.model === "independent";
+      const figure = independent ? "weight" : "states";
+      const more = (picks) => (picks.length > 1 ? ` (and ${picks.length - 1} more)` : "");
+      return [
+        `In plain words: ${independent ? "with the five values a draw takes as independent and uniform"
+          : "over all the states the generator can hold"}, pick ${odds.most.picks[0].join(" ")}` +
+          `${more(odds.most.picks)} comes up most, ${odds.moreOften} % more often than a fair choice would show it, ` +
+          `and ${odds.least.picks[0].join(" ")}${more(odds.least.picks)} least, ${odds.lessOften} % less often; ` +
+          "that changes which numbers you see, not your chance of winning: in a fair draw every pick wins with the " +
+          "same chance, 1 in 169,911.",
+        ...(independent
+          ? ["chance of each pick, the five values a draw takes being independent and uniform:",
+            "exact, as weight / 32768^5; uniform would be 1/169911 for each pick"]
+          : ["chance of each pick over all 2^32 states the generator can hold when a draw starts:",
+            `exact, as states / 2^32; uniform would be 2^32/169911 = ${odds.uniform} states for each pick`]),
+        `least likely: ${figure} ${odds.least.figure}, ratio ${odds.least.ratio} to uniform, for ${joinPicks(odds.least.picks)}`,
+        `most likely:  ${figure} ${odds.most.figure}, ratio ${odds.most.ratio} to uniform, for ${joinPicks(odds.most.picks)}`,
+        independent
+          ? `sum of all chances: ${odds.total} / 32768^5${odds.addsUp ? " = 1 exactly" : ", not 1"}`
+          : `states in all: ${odds.total}${odds.addsUp ? " = 2^32" : ", not 2^32"}`,
+        "each number's chance of being in the pick, against 5/31:",
+        `  most often ${odds.mostNumber} (${excessOf(odds, odds.mostNumber)}), ` +
+          `least often ${odds.leastNumber} (${excessOf(odds, odds.leastNumber)})`,
+        ...numberRows(odds.numbers),
+        ...(independent
+          ? ["outputs of 32768 that RandomBelow(n) turns into each k:",
+            ...odds.buckets.map((b) => `  n=${b.n}: ${b.size} for k = ${b.ks.join(" ")}; ${b.otherSize} for the other ${b.others}`)]
+          : [`chi-square against uniform: ${odds.chiSquare}, ${odds.freedom} degrees of freedom`,
+            "  (states s and s+2^31 always give the same pick, which doubles it; for the 2^31 distinct",
+            `  ones it is ${odds.distinct}, where independent uniform draws would give ${odds.freedom} give or take ` +
+              `${odds.spread})`]),
+      ].join("\n") + "\n";
+    },
     refusals: {
       "not-a-seed": () => "not a seed: give a number from 0 to 4294967295, or 0x0 to 0xFFFFFFFF",
       "not-a-count": (r) => `not a count from ${r.low} to ${r.high}`,
@@ -90,6 +172,8 @@ const texts = {
       "number-twice": (r) => `${r.number} comes twice: a pick is five different numbers`,
       "not-five-numbers": (r) => `a pick is five different numbers from 1 to 31, not ${r.number}`,
       "from-after-to": (r) => `From ${r.first} is after To ${r.second}`,
+      "too-long": (r) => `too long: at most ${r.longest} characters`,
+      failed: (r) => `could not be worked out (${r.error})`,
     },
   },
 };

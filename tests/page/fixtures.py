@@ -2,6 +2,7 @@
 zone of the page it is compared with; the browsers of the run; opening addresses, filling
 forms and reading what the page shows; bounded waits; and the times and zones used by
 several test files. run.py sets it up with configure()."""
+import collections
 import csv
 import io
 import itertools
@@ -95,6 +96,19 @@ def tool_find(pick, start, end, draws, zone):
         match = re.fullmatch(r"(\S+ \S+)(?: press (\d+))?", line)
         rows.append([match.group(1), match.group(2) or "0"])
     return rows
+
+
+def latin_words(text):
+    """Words of three Latin letters or more, but for UTC and hex numbers."""
+    return [w for w in re.findall(r"[A-Za-z]{3,}", re.sub(r"0x[0-9A-Fa-f]+", "", text)) if w != "UTC"]
+
+
+def missing_figures(report, expected):
+    """The figures of the expected odds report that the one shown lacks, whatever its
+    language: a Japanese report holds each of the tool's, if not in the same order."""
+    figures = re.compile(r"[-+]?\d+(?:[.,/^]\d+)*")
+    return sorted((collections.Counter(figures.findall(expected)) - collections.Counter(figures.findall(report)))
+                  .elements())
 
 
 def csv_ratios(*args):
@@ -355,6 +369,39 @@ REFUSED_JS = """
 const e = document.getElementById(arguments[0]);
 const english = e && texts.en.refusals[e.dataset.refused];
 return e && e.dataset.refused ? [e.dataset.refused, e.textContent, english ? english(e.answer) : null] : null;
+"""
+
+MARK_JS = """
+// How the page marks the field a refusal names: the answer's field and keys, the field's
+// aria-invalid, whether its aria-describedby names the error, and the focus.
+const [error, field] = [document.getElementById(arguments[0]), document.getElementById(arguments[1])];
+const answer = error.answer || {};
+return {field: answer.field === undefined ? null : answer.field, keys: Object.keys(answer).sort(),
+        invalid: field.getAttribute("aria-invalid"),
+        describedByError: (field.getAttribute("aria-describedby") || "").split(/\\s+/).includes(error.id),
+        focus: document.activeElement ? document.activeElement.id : null,
+        invalidInForm: [...document.querySelectorAll("[aria-invalid=true]")]
+          .filter((e) => e.id.startsWith(arguments[2] + "-")).map((e) => e.id)};
+"""
+
+
+# Presses the CSV link as a player would, but keeps the browser from saving the file,
+# and reads what it would have saved from the file made for it (the page's policy lets
+# nothing fetch it). The text comes a moment later, in window.tessavroCsv.
+CSV_JS = """
+const link = document.getElementById("find-csv");
+const make = URL.createObjectURL;
+const keep = (event) => event.preventDefault();
+window.tessavroCsv = null;
+URL.createObjectURL = (blob) => { blob.text().then((text) => { window.tessavroCsv = text; }); return make(blob); };
+link.addEventListener("click", keep);
+try {
+  link.click();
+} finally {
+  link.removeEventListener("click", keep);
+  URL.createObjectURL = make;
+}
+return link.href;
 """
 
 

@@ -4,7 +4,7 @@
     tests/page/run.py --engine chromium|firefox|webkitgtk --page .../tessavro-picks.html \\
         --picks .../tessavro-picks SUBJECT...
 
-SUBJECT is replay, refusals, find, odds, access or offline (test_SUBJECT.py), or all.
+SUBJECT is replay, refusals, input, find, odds, access or offline (test_SUBJECT.py), or all.
 The browsers, their drivers, their X server and locales live in a folder made in
 --scratch (the working directory unless given; TMPDIR where that is too deep for the
 engine), removed at the end, as are they all, even when the run is killed. Ends with
@@ -25,7 +25,7 @@ sys.path.insert(0, HERE)
 import engines  # noqa: E402
 import fixtures  # noqa: E402
 
-SUBJECTS = ["replay", "refusals", "find", "odds", "access", "offline"]
+SUBJECTS = ["replay", "refusals", "input", "find", "odds", "access", "offline"]
 MARK = "TESSAVRO_PAGE_RUN"  # in the environment of everything the run starts
 
 # Waits for the run to end, however it ends (its end of the pipe closes), then ends what

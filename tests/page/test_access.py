@@ -4,8 +4,9 @@ import os
 
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, click, fill, loaded, open_page, resize,
-                      settle, shown_replay, state, tool_find, tool_replay, wait, wait_search, wait_state)
+from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE, PageTest, address, click, fill, loaded,
+                      open_page, resize, settle, shown_replay, state, tool_find, tool_replay, wait, wait_search,
+                      wait_state)
 import fixtures
 
 CONTROLS_JS = """
@@ -160,8 +161,59 @@ class Access(PageTest):
             resize(browser, 1280, 1400)
 
 
+FOREIGN_WORDS_JS = """
+// Words of the other language that the page shows or names its parts with, outside what
+// is marked as in that language: Latin words of three letters or more on a Japanese
+// page (but for names and what Japanese writes in Latin letters, and hex numbers),
+// Japanese on an English one.
+const page = document.documentElement.lang;
+const foreign = page === "ja" ? /[A-Za-z]{3,}/g : /[\u3040-\u30ff\u3400-\u9fff\uff01-\uff5e]+/g;
+const kept = new Set(["Tessavro", "UTC", "CSV"]);
+const found = [];
+const check = (element, text) => {
+  if ((element.closest("[lang]") || document.documentElement).lang !== page) return;
+  for (const word of text.replace(/0x[0-9A-Fa-f]+/g, "").match(foreign) || [])
+    if (!kept.has(word)) found.push(`${element.id || element.tagName}: ${word}`);
+};
+const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_TEXT);
+for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+  const element = node.parentElement;
+  if (!element.closest("script, style, [hidden]")) check(element, node.data);
+}
+for (const element of document.querySelectorAll("[aria-label], [title], [placeholder], [alt]"))
+  for (const name of ["aria-label", "title", "placeholder", "alt"])
+    if (element.hasAttribute(name)) check(element, element.getAttribute(name));
+return found;
+"""
+
+
 class Language(PageTest):
     """Japanese unless the browser prefers another language; #lang switches."""
+
+    def test_each_language_shows_only_its_own_words(self):
+        # Where the zone's clocks change, a refusal names it; it is the one name the
+        # Japanese page shows that is not Japanese, marked as English.
+        browser = BROWSERS.get(SHARED_ZONE)
+        def refused(shown):
+            return shown["replayError"] and shown["independentReport"]
+
+        views = [
+            ("a replay", address(time=DEMO_TIME, draws="3"), shown_replay),
+            ("a search", address(find="3 8 9 11 19", **{"from": DAY[0], "to": DAY[1]}), wait_search),
+            ("a local time the clocks skip", address(time="2021-03-28T02:30:00"),
+             lambda browser: wait_state(browser, refused, "the refusal")),
+            ("a time too long", address(time="1" * 101), lambda browser: wait_state(browser, refused, "the refusal")),
+            ("the odds", "#odds", loaded),
+        ]
+        for what, hash_, shown in views:
+            open_page(browser, hash_)
+            shown(browser)
+            loaded(browser)
+            for page_lang in ("ja", "en"):
+                with self.subTest(what, lang=page_lang):
+                    if state(browser)["lang"] != page_lang:
+                        click(browser, "lang")
+                    self.assertEqual(browser.execute_script(FOREIGN_WORDS_JS), [], f"{what}, {page_lang}")
 
     def test_the_language_button_covers_nothing_in_a_narrow_window(self):
         browser = BROWSERS.get(HOME_ZONE)

@@ -7,28 +7,10 @@ import time
 
 from selenium.webdriver.common.by import By
 
-from fixtures import (BROWSERS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, fill, loaded, open_page, search,
-                      settle, state, tool_find, wait, wait_search)
+from fixtures import (BROWSERS, CSV_JS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, fill, loaded, open_page,
+                      search, settle, state, tool_find, wait, wait_search)
 
 
-# Presses the CSV link as a player would, but keeps the browser from saving the file,
-# and reads what it would have saved from the file made for it (the page's policy lets
-# nothing fetch it). The text comes a moment later, in window.tessavroCsv.
-CSV_JS = """
-const link = document.getElementById("find-csv");
-const make = URL.createObjectURL;
-const keep = (event) => event.preventDefault();
-window.tessavroCsv = null;
-URL.createObjectURL = (blob) => { blob.text().then((text) => { window.tessavroCsv = text; }); return make(blob); };
-link.addEventListener("click", keep);
-try {
-  link.click();
-} finally {
-  link.removeEventListener("click", keep);
-  URL.createObjectURL = make;
-}
-return link.href;
-"""
 # The rows the page lists at a time: as many again come with each press of its button.
 PAGE_ROWS = 100
 

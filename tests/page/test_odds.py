@@ -2,8 +2,8 @@
 values independent and for the generator's 2^32 states counted on the page."""
 import re
 
-from fixtures import (BROWSERS, HOME_ZONE, PageTest, click, csv_ratios, fill, loaded, open_page, resize, settle,
-                      state, tool_ok, wait)
+from fixtures import (BROWSERS, HOME_ZONE, PageTest, click, csv_ratios, fill, latin_words, loaded, open_page,
+                      missing_figures, resize, settle, state, tool_ok, wait)
 
 LEGIBLE_JS = """
 // What makes the odds section hard to read in this window: a label of the chart smaller
@@ -49,6 +49,20 @@ def report_numbers(report):
     return figures
 
 
+def check_report(test, browser, shown_as, report):
+    """The report shown in Japanese holds the tool's figures, in Japanese words; in
+    English, it is the tool's."""
+    shown = state(browser)
+    test.assertEqual(shown["lang"], "ja")
+    test.assertEqual(missing_figures(shown[shown_as], report), [], "figures missing from the Japanese report")
+    test.assertEqual(latin_words(shown[shown_as]), [], "English in the Japanese report")
+    click(browser, "lang")
+    try:
+        test.assertEqual(state(browser)[shown_as], report, "the English report")
+    finally:
+        click(browser, "lang")
+
+
 class Odds(PageTest):
     zone = HOME_ZONE
 
@@ -59,7 +73,8 @@ class Odds(PageTest):
         cls.shown = loaded(cls.browser)
 
     def test_independent_report_is_the_tools(self):
-        self.assertEqual(self.shown["independentReport"], tool_ok("--odds"))
+        report = tool_ok("--odds")
+        check_report(self, self.browser, "independentReport", report)
 
     def test_pick_ratio_is_the_tools(self):
         ratios = csv_ratios()
@@ -76,10 +91,7 @@ class Odds(PageTest):
         self.assertEqual(sorted(figures), list(range(1, 32)), "the tool's per-number lines")
         chart = {int(n): excess for n, excess in self.shown["chart"]}
         self.assertEqual(sorted(chart), list(range(1, 32)), "the chart's bars")
-        for number in range(1, 32):
-            # The report rounds to 4 decimals; the chart may hold more.
-            self.assertAlmostEqual(float(chart[number]), float(figures[number]), delta=0.00005 + 1e-9,
-                                   msg=f"number {number}: chart {chart[number]}, report {figures[number]}")
+        self.assertEqual(chart, figures, "the chart's figures")
 
     def test_chart_and_labels_legible_at_every_width(self):
         browser = self.browser
@@ -118,9 +130,9 @@ class GeneratorOdds(PageTest):
                 seen.add(float(shown["oddsProgress"][0]))
             return shown if shown["generatorReport"] else None
 
-        shown = wait(counted, "the generator report", 180)
+        wait(counted, "the generator report", 180)
         self.assertGreaterEqual(len(seen), 2, "the count's progress never moved")
-        self.assertEqual(shown["generatorReport"], report)
+        check_report(self, browser, "generatorReport", report)
         fill(browser, "odds-pick", "8 11 14 27 30")
         click(browser, "odds-pick-go")
         expected = ratios[(8, 11, 14, 27, 30)]

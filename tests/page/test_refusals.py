@@ -2,8 +2,9 @@
 tool's, the refused field is marked and takes the focus, the result shown before stays."""
 import re
 
-from fixtures import (BROWSERS, DAY, REFUSED_JS, SHARED_ZONE, PageTest, address, click, fill, open_page, search,
-                      settle, shown_replay, state, tool_refusal, tool_replay, wait, wait_search, wait_state)
+from fixtures import (BROWSERS, DAY, MARK_JS, REFUSED_JS, SHARED_ZONE, PageTest, address, click, fill, latin_words,
+                      open_page, search, settle, shown_replay, state, tool_refusal, tool_replay, wait, wait_search,
+                      wait_state)
 
 # One input for each kind of refusal, by the form that meets it: (kind, form, inputs, the
 # field refused). The tool's words for the same input are the English page's; the
@@ -51,18 +52,6 @@ TAKEN = {  # an answer each form takes: the one whose result the refusals must k
     "odds": {"pick": "3 8 9 11 19"},
 }
 
-MARK_JS = """
-// How the page marks the field a refusal names: the answer's field and keys, the field's
-// aria-invalid, whether its aria-describedby names the error, and the focus.
-const [error, field] = [document.getElementById(arguments[0]), document.getElementById(arguments[1])];
-const answer = error.answer || {};
-return {field: answer.field === undefined ? null : answer.field, keys: Object.keys(answer).sort(),
-        invalid: field.getAttribute("aria-invalid"),
-        describedByError: (field.getAttribute("aria-describedby") || "").split(/\\s+/).includes(error.id),
-        focus: document.activeElement ? document.activeElement.id : null,
-        invalidInForm: [...document.querySelectorAll("[aria-invalid=true]")]
-          .filter((e) => e.id.startsWith(arguments[2] + "-")).map((e) => e.id)};
-"""
 
 
 def tool_args(form, fields):
@@ -80,11 +69,6 @@ def submit(browser, form, fields):
         if name != "by":
             fill(browser, f"{form}-{name}", value)
     click(browser, FORMS[form][1])
-
-
-def latin_words(text):
-    """Words of three Latin letters or more, but for UTC and hex numbers."""
-    return [w for w in re.findall(r"[A-Za-z]{3,}", re.sub(r"0x[0-9A-Fa-f]+", "", text)) if w != "UTC"]
 
 
 class Refusals(PageTest):
