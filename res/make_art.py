@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Build app.ico and logo.bmp from the text pixel maps in res/art/.
+"""Build app.ico and logo.bmp, for the program, and logo.png and icon16.png, for the
+players' page, from the text pixel maps in res/art/.
 
-Usage: python3 res/make_art.py OUTDIR
+Usage: python3 res/make_art.py OUTDIR [NAME...]      (every file unless named)
 
 An art file looks like this:
 
@@ -20,6 +21,7 @@ locale or dictionary order.
 import os
 import struct
 import sys
+import zlib
 
 ART_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "art")
 ICON_SIZES = (16, 32, 48)
@@ -271,26 +273,56 @@ def build_bmp_rle4(width, height, palette, rows):
     return file_header + info + pal + data
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def build_png(art):
+    """A PNG of 8-bit palette indices; a transparent pixel takes a 17th entry, which
+    the tRNS chunk makes see-through."""
+    palette = list(art.palette)
+    transparent = any(None in row for row in art.rows)
+    if transparent:
+        palette.append((0, 0, 0))
+    raw = b"".join(b"\0" + bytes(len(palette) - 1 if p is None else p for p in row) for row in art.rows)
+    header = struct.pack(">IIBBBBB", art.width, art.height, 8, 3, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"PLTE", palette_rgb(palette)) +
+            (png_chunk(b"tRNS", b"\xff" * (len(palette) - 1) + b"\0") if transparent else b"") +
+            png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
+
+
+def palette_rgb(palette):
+    return b"".join(bytes(colour) for colour in palette)
+
+
 def build_all():
     icons = [load_art("icon%d.txt" % s, (s, s), True) for s in ICON_SIZES]
     logo = load_art("logo.txt", LOGO_SIZE, False)
     return {
         "app.ico": build_ico(icons),
         "logo.bmp": build_bmp_rle4(logo.width, logo.height, logo.palette, logo.rows),
+        "logo.png": build_png(logo),
+        "icon16.png": build_png(icons[0]),
     }
 
 
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: %s OUTDIR\n" % argv[0])
+    if len(argv) < 2:
+        sys.stderr.write("usage: %s OUTDIR [NAME...]\n" % argv[0])
         return 2
     try:
         outputs = build_all()
     except ArtError as e:
         sys.stderr.write("make_art: error: %s\n" % e)
         return 1
+    unknown = sorted(set(argv[2:]) - set(outputs))
+    if unknown:
+        sys.stderr.write("make_art: no such output: %s\n" % ", ".join(unknown))
+        return 2
     os.makedirs(argv[1], exist_ok=True)
     for name, data in sorted(outputs.items()):
+        if argv[2:] and name not in argv[2:]:
+            continue
         with open(os.path.join(argv[1], name), "wb") as f:
             f.write(data)
     return 0

@@ -108,8 +108,8 @@ def parse_rle4_strictly(data, width, height, seen=None):
     return rows
 
 
-def run_make_art(outdir, script=SCRIPT):
-    return subprocess.run([sys.executable, script, outdir],
+def run_make_art(outdir, *names, script=SCRIPT):
+    return subprocess.run([sys.executable, script, outdir, *names],
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
@@ -134,7 +134,7 @@ class BuiltFilesTest(unittest.TestCase):
         shutil.rmtree(cls.tmp)
 
     def test_two_runs_write_identical_bytes(self):
-        for name in ("app.ico", "logo.bmp"):
+        for name in ("app.ico", "logo.bmp", "logo.png", "icon16.png"):
             with open(os.path.join(self.outputs[0], name), "rb") as a, \
                     open(os.path.join(self.outputs[1], name), "rb") as b:
                 self.assertEqual(a.read(), b.read(), name)
@@ -178,6 +178,27 @@ class BuiltFilesTest(unittest.TestCase):
         for y in range(h):
             got = pixels[y * w:(y + 1) * w]
             self.assertEqual(got, [colours[c] for c in rows[y]], "logo row %d" % y)
+
+    def test_page_pngs_as_imagemagick_decodes_them(self):
+        # The players' page shows the program's logo and, as its own icon, the 16-pixel one.
+        for name, art in (("logo.png", "logo.txt"), ("icon16.png", "icon16.txt")):
+            with self.subTest(name):
+                w, h, colours, transparent, rows = read_art_file(os.path.join(RES, "art", art))
+                pixels = imagemagick_raw(os.path.join(self.outputs[0], name), 4)
+                self.assertEqual(len(pixels), w * h)
+                for y in range(h):
+                    want = [None if c == transparent else colours[c] + (255,) for c in rows[y]]
+                    got = [None if p[3] == 0 else p for p in pixels[y * w:(y + 1) * w]]
+                    self.assertEqual(got, want, "%s row %d" % (name, y))
+
+    def test_only_the_outputs_named_are_written(self):
+        out = os.path.join(self.tmp, "named")
+        proc = run_make_art(out, "logo.png")
+        self.assertEqual(proc.returncode, 0, proc.stderr.decode())
+        self.assertEqual(os.listdir(out), ["logo.png"])
+        proc = run_make_art(out, "logo.gif")
+        self.assertEqual(proc.returncode, 2)
+        self.assertIn(b"no such output: logo.gif", proc.stderr)
 
     def test_icon_pixels_and_transparency_as_imagemagick_decodes_them(self):
         ico_path = os.path.join(self.outputs[0], "app.ico")
@@ -362,7 +383,7 @@ class SourceValidationTest(unittest.TestCase):
         with open(logo, "w") as f:
             f.write(text[:-2] + "@\n")  # last pixel of the last row
         out = os.path.join(tmp, "out")
-        proc = run_make_art(out, os.path.join(tmp, "make_art.py"))
+        proc = run_make_art(out, script=os.path.join(tmp, "make_art.py"))
         self.assertNotEqual(proc.returncode, 0)
         self.assertIn("logo.txt", proc.stderr.decode())
         self.assertIn("'@'", proc.stderr.decode())
