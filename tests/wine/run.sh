@@ -3,7 +3,7 @@
 # Runs PROGRAM under Wine in its build tree's Japanese environment, setting that up
 # first if needed, and exits with PROGRAM's exit code (Unix truncates it to 0-255).
 # TESSAVRO_CLOCK=SECONDS stops the program's wall clock at that many seconds since 1970 (UTC),
-# through the tree's tests/wine/fixed_clock.so.
+# through the tree's tests/wall_clock.so.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 [ $# -ge 1 ] || { echo "usage: $0 PROGRAM.exe [ARGS...]" >&2; exit 125; }
@@ -28,7 +28,7 @@ if [ -n "${TESSAVRO_CLOCK:-}" ]; then
     # Only the program runs on the fixed clock: the wineserver started by setup.sh keeps
     # real time. Preloaded, not wrapped: the process started here is the program itself,
     # so ending it ends the program.
-    clock=$build/tests/wine/fixed_clock.so
+    clock=$build/tests/wall_clock.so
     [ -e "$clock" ] || { echo "run.sh: $clock is missing; build the tree" >&2; exit 125; }
     # A Wine that starts through a script of ours (tests/i386) takes it as TESSAVRO_PRELOAD,
     # so that none of the host's commands on the way tries to load it.

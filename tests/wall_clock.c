@@ -1,10 +1,15 @@
-/* A preload library that stops a program's calendar clock at one second, for the tests:
- * LD_PRELOAD=fixed_clock.so TESSAVRO_CLOCK=SECONDS (whole seconds since 1970, UTC).
- * Only the wall clock stops; monotonic and CPU clocks run on, so timeouts still work.
+/* A preload library that stops or shifts a program's calendar clock, for the tests:
+ *   LD_PRELOAD=wall_clock.so TESSAVRO_CLOCK=SECONDS         stops it at that second
+ *                            TESSAVRO_CLOCK_SHIFT=[-]SECONDS moves it by so many seconds
+ * (whole seconds since 1970, UTC). Only the wall clock changes; monotonic and CPU clocks
+ * run on, so timeouts still work. A browser is shifted, not stopped: it hangs on a wall
+ * clock that stands still.
  * Built without the C library, for 32- and 64-bit x86 from the same source, because the
  * host has no 32-bit C library to link against. It answers the 64-bit time calls that
  * 32-bit glibc's callers use (__clock_gettime64, __gettimeofday64, __time64) as well as
- * the classic ones, which a general-purpose fake clock of this Debian does not. */
+ * the classic ones, which a general-purpose fake clock of this Debian does not; and it
+ * calls neither the C library nor malloc, with which that one deadlocks Firefox as it
+ * starts. */
 
 typedef long long i64;
 typedef unsigned long word;
@@ -43,10 +48,10 @@ static long raw_syscall2(long number, long a, long b)
 #error "x86 only"
 #endif
 
-/* TESSAVRO_CLOCK as whole seconds; -1 when it is missing or not a number. */
-static i64 fixed_seconds(void)
+/* The variable `name` (with its '=') as whole seconds, a minus sign allowed where
+ * `signed_`: 1 if it is there and a number, else 0. */
+static int seconds_in(const char* name, int signed_, i64* value)
 {
-    static const char name[] = "TESSAVRO_CLOCK=";
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* text = *entry;
         int i = 0;
@@ -55,17 +60,20 @@ static i64 fixed_seconds(void)
         if (name[i])
             continue;
         text += i;
+        const int negative = signed_ && *text == '-';
+        text += negative;
         if (!*text)
-            return -1;
-        i64 value = 0;
+            return 0;
+        i64 magnitude = 0;
         for (; *text; ++text) {
-            if (*text < '0' || *text > '9' || value > 922337203685477579LL)
-                return -1;
-            value = value * 10 + (*text - '0');
+            if (*text < '0' || *text > '9' || magnitude > 922337203685477579LL)
+                return 0;
+            magnitude = magnitude * 10 + (*text - '0');
         }
-        return value;
+        *value = negative ? -magnitude : magnitude;
+        return 1;
     }
-    return -1;
+    return 0;
 }
 
 static int is_wall_clock(int clock)
@@ -76,13 +84,17 @@ static int is_wall_clock(int clock)
 
 int __clock_gettime64(int clock, struct timespec64* out)
 {
-    const i64 fixed = fixed_seconds();
-    if (fixed >= 0 && is_wall_clock(clock)) {
-        out->tv_sec = fixed;
+    i64 seconds = 0;
+    if (is_wall_clock(clock) && seconds_in("TESSAVRO_CLOCK=", 0, &seconds)) {
+        out->tv_sec = seconds;
         out->tv_nsec = 0;
         return 0;
     }
-    return raw_syscall2(SYS_CLOCK_GETTIME64, clock, (long)out) < 0 ? -1 : 0;
+    if (raw_syscall2(SYS_CLOCK_GETTIME64, clock, (long)out) < 0)
+        return -1;
+    if (is_wall_clock(clock) && seconds_in("TESSAVRO_CLOCK_SHIFT=", 1, &seconds))
+        out->tv_sec += seconds;
+    return 0;
 }
 
 int clock_gettime(int clock, struct timespec_native* out)
