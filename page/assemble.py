@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Puts the page together into one self-contained HTML file:
-    assemble.py MODULE.wasm OUT.html
+    assemble.py MODULE.wasm LOGO.png ICON.png OUT.html
 The module goes in gzipped and in base64, the script and the style inline, each let
-in by its hash in the page's Content-Security-Policy and nothing else. The same inputs
-give the same bytes."""
+in by its hash in the page's Content-Security-Policy, and the program's logo and icon
+as data: addresses, which the policy lets in as images and nothing else. The same
+inputs give the same bytes."""
 import base64
 import gzip
 import hashlib
@@ -22,7 +23,12 @@ def digest(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode() + "'"
 
 
-def main(module_path, out_path):
+def data_address(png_path):
+    with open(png_path, "rb") as png:
+        return "data:image/png;base64," + base64.b64encode(png.read()).decode()
+
+
+def main(module_path, logo_path, icon_path, out_path):
     with open(module_path, "rb") as module:
         packed = gzip.compress(module.read(), compresslevel=9, mtime=0)
     style = read("page.css")
@@ -35,13 +41,15 @@ def main(module_path, out_path):
         "default-src 'none'",
         f"script-src {digest(script)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
+        "img-src data:",
         "worker-src blob:",
         "base-uri 'none'",
         "form-action 'none'",
     ])
     page = read("page.html")
     for key, value in (("@CSP@", csp), ("@STYLE@", style), ("@MODULE@", base64.b64encode(packed).decode()),
-                       ("@WORKER@", worker), ("@SCRIPT@", script)):
+                       ("@WORKER@", worker), ("@SCRIPT@", script), ("@LOGO@", data_address(logo_path)),
+                       ("@ICON@", data_address(icon_path))):
         if page.count(key) != 1:
             sys.exit(f"assemble: page.html must hold {key} once")
         page = page.replace(key, value)
@@ -50,6 +58,6 @@ def main(module_path, out_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: assemble.py MODULE.wasm OUT.html")
+    if len(sys.argv) != 5:
+        sys.exit("usage: assemble.py MODULE.wasm LOGO.png ICON.png OUT.html")
     main(*sys.argv[1:])

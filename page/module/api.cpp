@@ -15,6 +15,7 @@
 #include "local_time.h"
 #include "odds.h"
 #include "parse.h"
+#include "random.h"
 #include "replay.h"
 
 #define EXPORT(name) __attribute__((export_name(#name)))
@@ -103,6 +104,22 @@ std::string Decimal(long double value, int places, bool sign = false)
     char text[64];
     std::snprintf(text, sizeof text, sign ? "%+.*Lf" : "%.*Lf", places, value);
     return text;
+}
+
+// The picker is the program: seeded once, then a draw a press. The replay shares the
+// generator's one word, so the picker keeps its state here between its draws.
+std::uint32_t PickerState = 0;
+int PickerPresses = 0;
+
+int AnswerPick(Json& json)
+{
+    PickedNumbers picked;
+    RandomState = PickerState;
+    DrawNumbers(picked);
+    PickerState = RandomState;
+    json.Key("press").Number(PickerPresses).Key("pick");
+    Numbers(json, picked, kNumberCount);
+    return Answer(json.EndObject());
 }
 
 // Made when first needed, so that the module starts at once.
@@ -227,6 +244,35 @@ EXPORT(tv_find) int tv_find(int checkOnly)
     Numbers(json, wanted.value);
     json.Key("from").String(UtcIso(from.value)).Key("to").String(UtcIso(to.value));
     return Answer(json.EndObject());
+}
+
+EXPORT(tv_picker_start) int tv_picker_start(double second)
+{
+    if (!(std::fabs(second) < 9.2e18) || second != std::floor(second)) {
+        Refusal refusal;
+        refusal.kind = Refused::kNotATime;
+        return Refuse("second", refusal);
+    }
+    // The program's clock in whole seconds, taken modulo 2^32, as it seeds past 2038.
+    const auto moment = static_cast<std::int64_t>(second);
+    const auto seed = static_cast<std::uint32_t>(moment);
+    SeedRandom(seed);
+    PickerState = RandomState;
+    PickerPresses = 0;
+    Json json;
+    json.BeginObject().Key("second").Number(moment).Key("seed").Number(seed);
+    if (moment >= 0 && moment <= kLastSecond)
+        json.Key("utc").String(UtcIso(moment)).Key("local").String(LocalIso(moment));
+    else
+        json.Key("utc").Null().Key("local").Null();
+    return AnswerPick(json);
+}
+
+EXPORT(tv_picker_next) int tv_picker_next()
+{
+    ++PickerPresses;
+    Json json;
+    return AnswerPick(json.BeginObject());
 }
 
 EXPORT(tv_starts) double* tv_starts(int count)

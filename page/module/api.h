@@ -34,6 +34,15 @@ int tv_replay(int bySeed);
 // "to"}. With checkOnly, the arguments are read and nothing is searched: {}.
 int tv_find(int checkOnly);
 
+// The picker, as the program: tv_picker_start seeds the generator with a clock
+// reading, whole seconds since 1970 (modulo 2^32, as the program seeds), and
+// answers the pick shown on opening, {"second", "seed", "utc", "local" (null
+// before 1970 or after 9999), "press": 0, "pick": [5 numbers]}; each
+// tv_picker_next answers the pick of the next press, {"press", "pick"}. Other
+// calls leave the picker's sequence where it was.
+int tv_picker_start(double second);
+int tv_picker_next();
+
 // Room for `count` found starts, pairs of doubles as found() hands them over:
 // the second and the press. Valid until the next tv_starts.
 double* tv_starts(int count);

@@ -89,6 +89,8 @@ async function loadPicks(bytes, hooks = {}) {
       return api.tv_found_lines() === 0 ? text(api.tv_output(), api.tv_output_size()) : "";
     },
     time: (second) => call(api.tv_time, [], second),
+    pickerStart: (second) => call(api.tv_picker_start, [], second),
+    pickerNext: () => call(api.tv_picker_next, []),
     odds: (name) => call(api.tv_odds, [], model(name)),
     pickOdds: (name, pick) => call(api.tv_pick_odds, [pick], model(name)),
     numbers: (pick) => call(api.tv_numbers, [pick]),

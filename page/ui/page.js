@@ -20,6 +20,7 @@ function applyLanguage() {
   for (const element of document.querySelectorAll("[data-t-label]")) {
     element.setAttribute("aria-label", t(element.dataset.tLabel));
   }
+  for (let k = 1; k <= 5; k++) $(`picker-${k}`).setAttribute("aria-label", t("box")(k));
   $("lang").textContent = t("switchTo");
   $("lang").setAttribute("aria-label", t("switchTo"));
   $("lang").lang = lang === "ja" ? "en" : "ja";
@@ -184,6 +185,37 @@ function pagedList(body, button, makeRow) {
     grown: () => showTo(Math.max(shown, kShown)),
   };
 }
+
+// --- the picker -----------------------------------------------------------------------
+
+// The program itself: the clock read once as the page opens, in whole seconds since
+// 1970, seeds the generator; the first pick is shown, and the next at each press.
+// Nothing is kept: opening the page again is starting the program again.
+let pickerStart = null;
+
+function startPicker() {
+  pickerStart = picks.pickerStart(Math.floor(Date.now() / 1000));
+  if (pickerStart.error) return;
+  $("picker-utc").textContent = pickerStart.utc || "";
+  $("picker-local").textContent = pickerStart.local ? `(${pickerStart.local})` : "";
+  $("picker-seed").textContent = String(pickerStart.seed);
+  showPick(pickerStart);
+}
+
+// Shows a pick, and links its start with every pick shown so far.
+function showPick({ pick, press }) {
+  pick.forEach((number, k) => { $(`picker-${k + 1}`).value = String(number); });
+  const start = pickerStart.utc ? { time: pickerStart.utc } : { seed: String(pickerStart.seed) };
+  $("picker-link").href = address({ ...start, draws: String(press + 1) });
+}
+
+// A press, as the dialog's button: the next pick, said once as one pick; the focus stays.
+$("picker-change").addEventListener("click", () => {
+  if (!pickerStart || pickerStart.error) return;
+  const next = picks.pickerNext();
+  showPick(next);
+  $("picker-said").textContent = t("said")(next.pick);
+});
 
 // --- replay ---------------------------------------------------------------------------
 
@@ -551,6 +583,7 @@ async function start() {
   $("find-from").value = now.local.slice(0, 10) + "T00:00:00";
   $("find-to").value = now.local.slice(0, 10) + "T23:59:59";
   applyLanguage();
+  startPicker();
   $("loading").hidden = true;
   document.body.dataset.ready = "true";
   performance.mark("ready"); // for the benchmarks, as are the marks of a search

@@ -18,8 +18,11 @@ const excessOf = (odds, number) => `${odds.numbers[number - 1]} %`;
 const texts = {
   ja: {
     title: "Tessavro 数字の記録", loading: "読み込み中…", switchTo: "English", sections: "このページの内容",
-    intro: "Tessavro が起動した秒から、表示した数字を再現し、ある数字が出る起動時刻を探し、各数字の出やすさを示します。ネットワークには一切接続しません。",
-    zoneIs: "このブラウザーのタイムゾーン:", navReplay: "再現", navFind: "検索", navOdds: "確率",
+    intro: "Tessavro と同じ計算で数字を選び、Tessavro が起動した秒から表示した数字を再現し、ある数字が出る起動時刻を探し、各数字の出やすさを示します。ネットワークには一切接続しません。",
+    zoneIs: "このブラウザーのタイムゾーン:", navPicker: "数字選び", navReplay: "再現", navFind: "検索", navOdds: "確率",
+    pickerTitle: "数字選び", change: "数字を変える", pickerNumbers: "選んだ数字", box: (k) => `${k} 番目の数字`,
+    said: (pick) => `数字は ${pick.join("、")}`, pickerStart: "開いた時刻",
+    pickerLink: "この数字を再現のリンクにする",
     replayTitle: "起動した時刻の数字", replayBy: "起動の指定", byTime: "時刻", bySeed: "シード",
     startLabel: "起動した時刻、またはシード",
     timeHelp: "例: 2001-09-09T10:46:40（このタイムゾーンの時刻）、2001-09-09T01:46:40Z（UTC）、2001-09-09T10:46:40+09:00、1000000000（1970年からの秒）。シードは 0〜4294967295 または 0x 付きの16進数。",
@@ -96,8 +99,11 @@ const texts = {
   },
   en: {
     title: "Tessavro picks", loading: "Loading…", switchTo: "日本語", sections: "sections",
-    intro: "From the second Tessavro started, this page replays the numbers it showed, finds the start times that show a pick, and shows how likely each pick is. It never connects to the network.",
-    zoneIs: "This browser's time zone:", navReplay: "Replay", navFind: "Find", navOdds: "Odds",
+    intro: "This page picks numbers as Tessavro does, replays the numbers Tessavro showed from the second it started, finds the start times that show a pick, and shows how likely each pick is. It never connects to the network.",
+    zoneIs: "This browser's time zone:", navPicker: "Pick", navReplay: "Replay", navFind: "Find", navOdds: "Odds",
+    pickerTitle: "Pick numbers", change: "New numbers", pickerNumbers: "The numbers picked",
+    box: (k) => `number ${k}`, said: (pick) => `Numbers: ${pick.join(", ")}`, pickerStart: "Opened at",
+    pickerLink: "Link to these picks",
     replayTitle: "The picks of a start", replayBy: "Start given by", byTime: "time", bySeed: "seed",
     startLabel: "Start time, or seed",
     timeHelp: "For example 2001-09-09T10:46:40 (in this time zone), 2001-09-09T01:46:40Z (UTC), 2001-09-09T10:46:40+09:00, 1000000000 (seconds since 1970). A seed is 0 to 4294967295, or hex with 0x.",

@@ -2,6 +2,7 @@
 so that a test asks what a browser can do, never which one it is:
 
     browser = Chromium.start("Asia/Tokyo", "ja", folder)
+    browser = Chromium.start("Asia/Tokyo", "ja", folder, clock_shift=86400)  # a day ahead
     browser.set_time_zone("Europe/Berlin")    # where overrides_time_zone
     browser.get(url)
     browser.quit()
@@ -27,6 +28,7 @@ import bidi
 CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "narrow_window", "zooms",
                 "overrides_time_zone")
 START_SECONDS = 60  # a start has taken over ten seconds on a machine busy with other work
+WALL_CLOCK = None  # tests/wall_clock.c built for the host, which shifts a browser's clock
 SCRIPT_SECONDS = 10
 WIDTH, HEIGHT = 1280, 1400
 # Selenium would wait for ever on a browser that never answers.
@@ -58,10 +60,11 @@ class Browser:
         """Ends what prepare started."""
 
     @classmethod
-    def start(cls, zone, lang, folder):
-        """A browser with TZ=zone, preferring language lang, at WIDTH × HEIGHT."""
+    def start(cls, zone, lang, folder, clock_shift=None):
+        """A browser with TZ=zone, preferring language lang, at WIDTH × HEIGHT; its wall
+        clock, and its driver's, clock_shift seconds from the real one if given."""
         browser = cls()
-        browser.zone, browser.lang, browser.folder = zone, lang, folder
+        browser.zone, browser.lang, browser.folder, browser.clock_shift = zone, lang, folder, clock_shift
         browser.time_zone = zone
         browser.driver = None
         try:
@@ -78,6 +81,8 @@ class Browser:
     def environment(self, **more):
         """The driver's and browser's environment: all they write goes into the folder."""
         home = os.path.join(self.folder, "home")
+        if self.clock_shift is not None:
+            more.update(LD_PRELOAD=WALL_CLOCK, TESSAVRO_CLOCK_SHIFT=str(self.clock_shift))
         return dict(os.environ, TZ=self.zone, TMPDIR=os.path.join(self.folder, "tmp"), HOME=home,
                     XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                     XDG_DATA_HOME=os.path.join(home, ".local", "share"), **more)

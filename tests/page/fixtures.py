@@ -3,7 +3,9 @@ zone of the page it is compared with; the browsers of the run; opening addresses
 forms and reading what the page shows; bounded waits; and the times and zones used by
 several test files. run.py sets it up with configure()."""
 import collections
+import contextlib
 import csv
+import http.server
 import io
 import itertools
 import os
@@ -24,6 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import first_difference  # noqa: E402
 
 PAGE = PICKS = PAGE_URL = AXE = SCREENSHOTS = None
+SERVED_PATHS = None  # while the page is served over HTTP, the paths the browsers asked for
 ENGINE = None  # the class of engines.py that the run's browsers are of
 LOAD_SECONDS = 20  # the machine is shared: a page load has taken seconds under load
 
@@ -39,6 +42,44 @@ def configure(engine, page, picks, axe, screenshots, scratch):
     PAGE, PICKS, AXE, SCREENSHOTS, ENGINE = page, picks, axe, screenshots, engine
     PAGE_URL = pathlib.Path(page).resolve().as_uri()
     BROWSERS.engine, BROWSERS.scratch = engine, scratch
+
+
+@contextlib.contextmanager
+def served():
+    """Serves the page, and nothing else, from 127.0.0.1 on a port of its own for the
+    block's length: PAGE_URL is its address meanwhile, and SERVED_PATHS what was asked."""
+    global PAGE_URL, SERVED_PATHS
+    with open(PAGE, "rb") as page:
+        body = page.read()
+    asked = []
+
+    class Page(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            asked.append(self.path)
+            if self.path != "/tessavro-picks.html":
+                self.send_error(404)
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Page)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    opened = PAGE_URL
+    PAGE_URL, SERVED_PATHS = f"http://127.0.0.1:{server.server_port}/tessavro-picks.html", asked
+    try:
+        yield
+    finally:
+        PAGE_URL, SERVED_PATHS = opened, None
+        server.shutdown()
+        server.server_close()
+        thread.join(10)
 
 
 # --- the oracle --------------------------------------------------------------------------
@@ -133,15 +174,16 @@ class Browsers:
         self.lock = threading.Lock()
         self.count = itertools.count(1)
 
-    def key(self, zone, lang, by_tz):
+    def key(self, zone, lang, by_tz, clock_shift=None):
         if self.engine.overrides_time_zone and not by_tz:
-            return (HOME_ZONE, lang, "override")
-        return (zone, lang, "TZ")
+            return (HOME_ZONE, lang, "override", clock_shift)
+        return (zone, lang, "TZ", clock_shift)
 
-    def get(self, zone, lang="ja", by_tz=False):
+    def get(self, zone, lang="ja", by_tz=False, clock_shift=None):
         """A browser showing pages in zone, preferring lang; with by_tz, one started with
-        TZ=zone, its time zone never overridden."""
-        key = self.key(zone, lang, by_tz)
+        TZ=zone, its time zone never overridden; with clock_shift, one whose wall clock is
+        so many seconds from the real one."""
+        key = self.key(zone, lang, by_tz, clock_shift)
         with self.lock:
             if key in self.queue:
                 self.queue.remove(key)
@@ -178,10 +220,10 @@ class Browsers:
             self.starting[key].start()
 
     def start(self, key, background=False):
-        zone, lang, _ = key
+        zone, lang, _, clock_shift = key
         folder = os.path.join(self.scratch, str(next(self.count)))
         try:
-            self.open[key] = self.engine.start(zone, lang, folder)
+            self.open[key] = self.engine.start(zone, lang, folder, clock_shift)
         except Exception as error:
             if not background:
                 raise
@@ -190,9 +232,9 @@ class Browsers:
             with self.lock:
                 self.starting.pop(key, None)
 
-    def close(self, zone, lang="ja", by_tz=False):
+    def close(self, zone, lang="ja", by_tz=False, clock_shift=None):
         """Quits the browser that shows zone, however many zones it serves."""
-        key = self.key(zone, lang, by_tz)
+        key = self.key(zone, lang, by_tz, clock_shift)
         thread = self.starting.get(key)
         if thread:
             join(thread)

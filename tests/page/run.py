@@ -2,13 +2,17 @@
 """Checks the players' page against the native tool in one browser engine:
 
     tests/page/run.py --engine chromium|firefox|webkitgtk --page .../tessavro-picks.html \\
-        --picks .../tessavro-picks SUBJECT...
+        --picks .../tessavro-picks --wall-clock .../wall_clock.so SUBJECT...
 
-SUBJECT is replay, refusals, input, find, odds, access or offline (test_SUBJECT.py), or all.
+SUBJECT is picker, replay, refusals, input, find, odds, access or offline (test_SUBJECT.py),
+or all. The wall clock is tests/wall_clock.c built for the host (the WebAssembly tree's
+tests/page/wall_clock.so), which the picker's tests shift the browsers' clocks with.
 The browsers, their drivers, their X server and locales live in a folder made in
 --scratch (the working directory unless given; TMPDIR where that is too deep for the
 engine), removed at the end, as are they all, even when the run is killed. Ends with
-the line "ENGINE: N passed, N failed, N skipped" and a non-zero status if a test failed."""
+the line "ENGINE: N passed, N failed, N skipped" and a non-zero status if a test failed.
+The tests run with the page opened from its file; then those of SERVED among them again,
+with the page served from 127.0.0.1."""
 import argparse
 import importlib
 import os
@@ -25,7 +29,14 @@ sys.path.insert(0, HERE)
 import engines  # noqa: E402
 import fixtures  # noqa: E402
 
-SUBJECTS = ["replay", "refusals", "input", "find", "odds", "access", "offline"]
+SUBJECTS = ["picker", "replay", "refusals", "input", "find", "odds", "access", "offline"]
+# The tests that run again with the page served over HTTP, as a phone opens it: every
+# section (the picker, a replay, a search in a worker, the odds), the count in workers,
+# and what the page asks for.
+SERVED = ["test_picker.Picker.test_picks_are_the_tools_at_the_clock_read",
+          "test_replay.Address.test_opening_an_address_shows_its_result",
+          "test_odds.GeneratorOdds.test_generator_report_and_ratio",
+          "test_offline.Requests"]
 MARK = "TESSAVRO_PAGE_RUN"  # in the environment of everything the run starts
 
 # Waits for the run to end, however it ends (its end of the pipe closes), then ends what
@@ -59,6 +70,14 @@ for sig in (signal.SIGTERM, signal.SIGKILL):
         time.sleep(0.1)
 shutil.rmtree(scratch, ignore_errors=True)
 """
+
+
+def tests_of(suite):
+    for test in suite:
+        if isinstance(test, unittest.TestSuite):
+            yield from tests_of(test)
+        else:
+            yield test
 
 
 class Tally(unittest.TextTestResult):
@@ -101,6 +120,7 @@ def main():
     parser.add_argument("--engine", required=True, choices=sorted(engines.ENGINES))
     parser.add_argument("--page", required=True, help="tessavro-picks.html")
     parser.add_argument("--picks", required=True, help="the native tessavro-picks")
+    parser.add_argument("--wall-clock", required=True, help="wall_clock.so, built for the host")
     parser.add_argument("--axe", default=os.path.join(HERE, "node_modules", "axe-core", "axe.min.js"),
                         help="axe.min.js, for the access audits")
     parser.add_argument("--screenshots", help="a folder for a Japanese and an English screenshot")
@@ -109,7 +129,8 @@ def main():
                         help="only the tests whose name holds this (as unittest's -k)")
     parser.add_argument("subjects", nargs="+", metavar="SUBJECT", choices=SUBJECTS + ["all"])
     args = parser.parse_args()
-    for path, what in ((args.page, "the page"), (args.picks, "the native tessavro-picks")):
+    for path, what in ((args.page, "the page"), (args.picks, "the native tessavro-picks"),
+                       (args.wall_clock, "the wall clock's preload")):
         if not os.path.isfile(path):
             parser.error(f"no {what} at {path}")
     subjects = SUBJECTS if "all" in args.subjects else list(dict.fromkeys(args.subjects))
@@ -117,6 +138,7 @@ def main():
         parser.error(f"no {args.axe}: run scripts/install-deps test")
 
     engine = engines.ENGINES[args.engine]
+    engines.WALL_CLOCK = os.path.abspath(args.wall_clock)
     base = os.path.abspath(args.scratch)
     if not engine.fits(os.path.join(base, f"page-{args.engine}-XXXXXXXX", "99")):
         print(f"{base} is too deep for {args.engine}: its folders go in {tempfile.gettempdir()}", flush=True)
@@ -128,7 +150,7 @@ def main():
                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     watchdog.wait()  # its child stays, reading the pipe
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    result = None
+    results = []
     try:
         try:
             fixtures.configure(engine, os.path.abspath(args.page), os.path.abspath(args.picks),
@@ -138,7 +160,14 @@ def main():
             loader.testNamePatterns = [f"*{pattern}*" for pattern in args.patterns or []] or None
             suite = unittest.TestSuite(loader.loadTestsFromModule(importlib.import_module(f"test_{subject}"))
                                        for subject in subjects)
-            result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=Tally).run(suite)
+            # Picked out first: a suite lets go of its tests as it runs them.
+            served = unittest.TestSuite(test for test in tests_of(suite) if test.id().startswith(tuple(SERVED)))
+            runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=Tally)
+            results.append(runner.run(suite))
+            if served.countTestCases():
+                with fixtures.served():
+                    print(f"\nAgain, the page served as {fixtures.PAGE_URL}:", flush=True)
+                    results.append(runner.run(served))
         finally:
             try:
                 fixtures.BROWSERS.close_all()
@@ -146,14 +175,18 @@ def main():
                 engine.release()
                 shutil.rmtree(scratch, ignore_errors=True)
                 watchdog.stdin.close()
-        counts = result.counts()
+        counts = tally(results)
     except Exception:  # the run could not start, or what it started would not end
         traceback.print_exc()
-        counts = result.counts() if result else {"passed": 0, "failed": 0, "skipped": 0}
+        counts = tally(results)
         counts["failed"] += 1
     print(f"{args.engine}: {counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped",
           flush=True)
     return 1 if counts["failed"] or not counts["passed"] + counts["skipped"] else 0
+
+
+def tally(results):
+    return {outcome: sum(result.counts()[outcome] for result in results) for outcome in ("passed", "failed", "skipped")}
 
 
 if __name__ == "__main__":

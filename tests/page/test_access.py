@@ -42,6 +42,42 @@ return found;
 """
 
 
+TARGETS_JS = """
+// The controls shown smaller than 24 by 24 CSS px, WCAG 2.2's least target size.
+return [...document.querySelectorAll("input:not([type=hidden]), button, select, textarea, a[href], summary")]
+  .filter((e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden")
+  .map((e) => [e.id || e.dataset.number || e.textContent.trim().slice(0, 20) || e.tagName, e.getBoundingClientRect()])
+  .filter(([, r]) => r.width < 24 || r.height < 24)
+  .map(([name, r]) => `${name}: ${r.width.toFixed(1)} x ${r.height.toFixed(1)}`);
+"""
+
+
+class Targets(PageTest):
+    def test_every_control_is_at_least_24_px_square(self):
+        # A year's search and a replay of 150 picks show every control the page has: the
+        # CSV link and both lists' buttons for more.
+        browser = BROWSERS.get(HOME_ZONE)
+        try:
+            for width, capability in ((360, "narrow_window"), (1280, None)):
+                with self.subTest(width=width):
+                    if capability:
+                        self.needs(capability)
+                    self.assertEqual(resize(browser, width, 900)[0], width, "the window's CSS width")
+                    open_page(browser, address(find="3 8 9 11 19", **{"from": "2026-01-01T00:00:00Z",
+                                                                     "to": "2026-12-31T23:59:59Z"}))
+                    wait_search(browser)
+                    fill(browser, "replay-draws", "150")
+                    click(browser, "replay-go")
+                    wait(lambda: browser.execute_script("return !document.getElementById('replay-more').hidden"),
+                         "the replay's button for more", 5)
+                    for page_lang in ("ja", "en"):
+                        if state(browser)["lang"] != page_lang:
+                            click(browser, "lang")
+                        self.assertEqual(browser.execute_script(TARGETS_JS), [], f"{width} px, {page_lang}")
+        finally:
+            resize(browser, 1280, 1400)
+
+
 class Keyboard(PageTest):
     zone = HOME_ZONE
 
@@ -104,10 +140,11 @@ class Keyboard(PageTest):
             document.activeElement && document.activeElement.blur();""")
         browser.press_keys(Keys.TAB * (len(controls) + 5))
         # Tab stops once in a group of radio buttons, at the one checked; arrows move in it.
+        # The picker's boxes are no stops, as the dialog's are not (tabindex -1).
         missed = browser.execute_script(CONTROLS_JS.replace("return ", "const all = ", 1) + """
             const reached = (e) => window.tessavroFocused.some((f) => f === e ||
               (e.type === 'radio' && f.type === 'radio' && f.name === e.name && f.form === e.form));
-            return all.filter((e) => !reached(e)).map((e) => e.id || e.outerHTML.slice(0, 80));""")
+            return all.filter((e) => e.tabIndex >= 0 && !reached(e)).map((e) => e.id || e.outerHTML.slice(0, 80));""")
         self.assertEqual(missed, [], "controls Tab never reached")
 
 

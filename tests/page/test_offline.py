@@ -58,6 +58,19 @@ class Requests(PageTest):
         seen = []
         wait(lambda: seen.extend(browser.requests()) or image in seen, "the listing to see a load", 5)
 
+    def test_a_server_is_asked_for_the_page_alone(self):
+        # Served, the page is asked for at each opening, and nothing else: no icon (it
+        # carries its own), no script, no module.
+        if fixtures.SERVED_PATHS is None:
+            self.skipTest("the page is opened from its file")
+        browser = BROWSERS.get(self.zone)
+        del fixtures.SERVED_PATHS[:]
+        open_page(browser, address(time=DEMO_TIME, draws="3"))
+        shown_replay(browser)
+        search(browser, "3 8 9 11 19", *DAY, 1)
+        wait_search(browser)
+        self.assertEqual(sorted(set(fixtures.SERVED_PATHS)), ["/tessavro-picks.html"], "what the server was asked for")
+
     def test_loads_from_elsewhere_are_refused(self):
         browser = BROWSERS.get(self.zone)
         open_page(browser)
