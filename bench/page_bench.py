@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The players' page against the native tool, side by side in one run:
     page_bench.py PAGE.html TESSAVRO-PICKS [--quick]
-how soon the page is ready to use, a year's and the whole clock's search in the page
-(in its Web Worker, from the moment it is asked for, a second after the page is ready, to
-the last start listed) and in the tool (the whole command), the odds over all generator
+how soon the page is ready to use, with its first pick shown; a year's and the whole
+clock's search in the page (in its Web Worker, from the moment it is asked for, a second
+after the page is ready, to the last start listed) and in the tool (the whole command);
+the same searches as a player meets them who follows a link to them (the page opened
+afresh at the search's address, from the opening to the last start); the odds over all generator
 states (from the press of the button to the report), and the page's size; in headless
 Chromium, headless Firefox and WebKitGTK. The page and the tool take turns, run after
 run, so that a machine whose speed drifts slows both alike; each line gives the medians
@@ -53,6 +55,15 @@ def page_search(driver, url, start, end):
     driver.execute_script("location.hash = arguments[0]", "#find=" + PICK.replace(" ", "%20") + f"&from={start}&to={end}")
     wait(driver, "return document.getElementById('find-status').dataset.state === 'done'")
     took = driver.execute_script("return performance.measure('find', 'find-start', 'find-done').duration")
+    return took, int(driver.find_element("id", "find-count").get_attribute("data-count"))
+
+
+def page_followed(driver, url, start, end):
+    # As a player who follows a link: the page opened afresh at the search's address.
+    driver.get("about:blank")
+    driver.get(url + "#find=" + PICK.replace(" ", "%20") + f"&from={start}&to={end}")
+    wait(driver, "return document.getElementById('find-status').dataset.state === 'done'")
+    took = driver.execute_script("return performance.getEntriesByName('find-done')[0].startTime")
     return took, int(driver.find_element("id", "find-count").get_attribute("data-count"))
 
 
@@ -144,18 +155,20 @@ def measure(driver, url, empty, tool, runs, whole):
     # The same moment in an empty page: what the browser itself takes to open a file.
     baseline = statistics.median(page_ready(driver, "file://" + empty) for _ in range(runs))
     ready = statistics.median(page_ready(driver, url) for _ in range(runs))
-    row("ready to use, from the start of loading", f"{ready:.0f} ms", "",
+    row("ready, its first pick shown, from loading", f"{ready:.0f} ms", "",
         f"median of {runs}; an empty page: {baseline:.0f} ms")
     figures.append(("ready", ready, READY_AIM))
     for name, start, end in SEARCHES if whole else SEARCHES[:1]:
-        pages, tools = side_by_side(runs, lambda: page_search(driver, url, start, end),
-                                    lambda: tool_search(tool, start, end))
-        in_page = statistics.median(took for took, _ in pages)
-        natively = statistics.median(took for took, _ in tools)
-        same = {found for _, found in pages} == {found for _, found in tools}
-        row(f"--find, {name}", f"{in_page:.0f} ms", f"{natively:.0f} ms",
-            f"{in_page / natively:.2f}x, medians of {runs}, {pages[0][1]} found{'' if same else ', COUNTS DIFFER'}")
-        figures.append((name.split(",")[0], in_page / natively, RATIO_AIM))
+        for how, search in (("", page_search), (", from a link", page_followed)):
+            pages, tools = side_by_side(runs, lambda: search(driver, url, start, end),
+                                        lambda: tool_search(tool, start, end))
+            in_page = statistics.median(took for took, _ in pages)
+            natively = statistics.median(took for took, _ in tools)
+            same = {found for _, found in pages} == {found for _, found in tools}
+            row(f"--find, {name}{how}", f"{in_page:.0f} ms", f"{natively:.0f} ms",
+                f"{in_page / natively:.2f}x, medians of {runs}, {pages[0][1]} found{'' if same else ', COUNTS DIFFER'}")
+            if not how:
+                figures.append((name.split(",")[0], in_page / natively, RATIO_AIM))
     if whole:
         workers = min(4, driver.execute_script("return navigator.hardwareConcurrency"))
         rounds = max(1, runs // 3)
