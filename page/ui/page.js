@@ -304,6 +304,7 @@ function stopSearch() {
   if (searcher) searcher.terminate();
   searcher = null;
   keepSpare();
+  if (oddsDue) setTimeout(workOutOdds);
 }
 
 // A worker with the module handed over; one is kept waiting, so that a search
@@ -488,10 +489,24 @@ new ResizeObserver(() => {
   if (chartExcesses) drawChart(chartExcesses);
 }).observe($("odds-chart"));
 
-// The figures of each model, by name, once worked out: they never change. Those of the
-// five values independent come just after the page is ready to use (they take a few
-// hundred milliseconds); the generator's once its states are counted.
+// The figures of each model, by name, once worked out: they never change. The five
+// values independent take tens of milliseconds, a hundred in WebKit: they are worked out
+// once the page is ready or, while a search runs (as one that a link asks for does at
+// once), when it is over or a second on, whichever is first. Beside the search, they held
+// its answer back by 45 to 55 ms in Chromium and Firefox. The generator's come once its
+// states are counted.
 const odds = {};
+let oddsDue = null; // while a search holds them back, the timer that works them out at the latest
+function workOutOdds() {
+  if (odds.independent) return;
+  if (searcher && !oddsDue) {
+    oddsDue = setTimeout(workOutOdds, 1000);
+    return;
+  }
+  clearTimeout(oddsDue);
+  odds.independent = picks.odds("independent");
+  showOdds();
+}
 
 // Words the reports and, for the model chosen, the chart and the extremes.
 function showOdds() {
@@ -588,10 +603,7 @@ async function start() {
   document.body.dataset.ready = "true";
   performance.mark("ready"); // for the benchmarks, as are the marks of a search
   showAddress();
-  setTimeout(() => {
-    odds.independent = picks.odds("independent");
-    showOdds();
-  });
+  setTimeout(workOutOdds);
 }
 
 $("lang").addEventListener("click", () => {
