@@ -40,12 +40,6 @@ std::uint32_t RanksInto(NumberSet wanted, NumberSet drawn, std::uint32_t n)
     return ranks;
 }
 
-// The smallest output that RandomBelow(n) turns into `rank` or more.
-inline std::uint32_t FirstOutput(std::uint32_t rank, std::uint32_t n)
-{
-    return (rank * kOutputCount + n - 1) / n;
-}
-
 // A run of generator steps as one map: state -> multiplier * state + offset (mod 2^32).
 struct Steps {
     std::uint32_t multiplier;
@@ -166,7 +160,7 @@ int SecondStages(NumberSet wanted, NumberSet drawn, SecondStage* stages)
         if ((two & ~wanted) != 0)
             continue;
         SecondStage& stage = stages[count++];
-        stage = {FirstOutput(rank, n), FirstOutput(rank + 1, n), RanksInto(wanted, two, n - 1), {}};
+        stage = {FirstOutputOf(rank, n), FirstOutputOf(rank + 1, n), RanksInto(wanted, two, n - 1), {}};
         for (std::uint32_t rank3 = 0; rank3 < n - 1; ++rank3)
             stage.fourthRanks[rank3] = RanksInto(wanted, two | NumberSet{1} << NumberOfRank(two, rank3), n - 2);
     }
@@ -182,7 +176,7 @@ void TryLows(NumberSet wanted, std::uint32_t high, const std::uint16_t* lows, st
     constexpr Steps kFourth = Repeat({kRandomMultiplier, 1u}, 3);
     constexpr Steps kBack = StepBack();
     const auto rank = [](Steps steps, std::uint32_t v, std::uint32_t n) {
-        return (((steps.multiplier * v + steps.offset) >> 16) & (kOutputCount - 1)) * n >> 15;
+        return RankOfState(steps.multiplier * v + steps.offset, n);
     };
     // The third output keeps one in ten: collected without a branch, which
     // would go wrong as often.
@@ -219,7 +213,7 @@ void TryLows(NumberSet wanted, std::uint32_t high, const std::uint16_t* lows, st
 std::vector<std::uint32_t> StatesGiving(NumberSet wanted, Progress& progress)
 {
     constexpr std::uint32_t kLows = 65536;
-    const auto carry = [](std::uint32_t low) { return ((kRandomMultiplier * low + 1u) >> 16) & (kOutputCount - 1); };
+    const auto carry = [](std::uint32_t low) { return OutputOfState(kRandomMultiplier * low + 1u); };
     std::vector<std::uint32_t> start(kOutputCount + 1);  // the L with h(L) mod 2^15 = x are from start[x] on
     for (std::uint32_t low = 0; low < kLows; ++low)
         ++start[carry(low) + 1];
@@ -233,14 +227,14 @@ std::vector<std::uint32_t> StatesGiving(NumberSet wanted, Progress& progress)
     const std::uint32_t firstRanks = RanksInto(wanted, 0, kNumberMax);
     std::uint32_t rows = 0;
     for (std::uint32_t rank = 0; rank < static_cast<std::uint32_t>(kNumberMax); ++rank)
-        rows += (firstRanks >> rank & 1u) * (FirstOutput(rank + 1, kNumberMax) - FirstOutput(rank, kNumberMax));
+        rows += (firstRanks >> rank & 1u) * (FirstOutputOf(rank + 1, kNumberMax) - FirstOutputOf(rank, kNumberMax));
     std::vector<std::uint32_t> states;
     for (std::uint32_t rank = 0; rank < static_cast<std::uint32_t>(kNumberMax); ++rank) {
         if (!(firstRanks >> rank & 1u))
             continue;
         SecondStage stages[kNumberMax];
         const int stageCount = SecondStages(wanted, NumberSet{1} << NumberOfRank(0, rank), stages);
-        for (std::uint32_t high = FirstOutput(rank, kNumberMax); high < FirstOutput(rank + 1, kNumberMax); ++high) {
+        for (std::uint32_t high = FirstOutputOf(rank, kNumberMax); high < FirstOutputOf(rank + 1, kNumberMax); ++high) {
             for (int s = 0; s < stageCount; ++s) {
                 const std::uint32_t x0 = (stages[s].low - kRandomMultiplier * high) & (kOutputCount - 1);
                 const std::uint32_t x1 = x0 + stages[s].high - stages[s].low;
@@ -323,7 +317,7 @@ NumberSet DrawSet(std::uint32_t state, NumberSet within)
     NumberSet drawn = 0;
     for (int stage = 0; stage < kNumberCount; ++stage) {
         state = state * kRandomMultiplier + 1u;
-        const std::uint32_t rank = ((state >> 16) & 0x7FFFu) * static_cast<std::uint32_t>(kNumberMax - stage) >> 15;
+        const std::uint32_t rank = RankOfState(state, static_cast<std::uint32_t>(kNumberMax - stage));
         const std::uint32_t value = NumberOfRank(drawn, rank);
         drawn |= NumberSet{1} << value;
         if (!(within >> value & 1u))

@@ -55,12 +55,6 @@ bool NextSet(std::int32_t* numbers, int size)
     return true;
 }
 
-// RandomBelow(n) of the output a state gives (its bits 16..30).
-inline std::uint32_t Rank(std::uint32_t state, std::uint32_t n)
-{
-    return (((state >> 16) & 0x7FFFu) * n) >> 15;
-}
-
 // The enumeration runs over the state v a draw's first step leaves, not the
 // start state: the first rank then depends only on v's bits 16..30, so it
 // stays fixed over long runs of consecutive v, and the draws of one run can be
@@ -148,8 +142,8 @@ __attribute__((noinline)) void TallyBlock(std::uint32_t first, std::uint32_t n, 
     }
     std::uint32_t x1 = state[0], x2 = state[1], x3 = state[2], x4 = state[3];
     for (std::uint32_t j = 0; j < n; ++j) {
-        second[j] = static_cast<std::uint16_t>(Rank(x1, 30));
-        tail[j] = static_cast<std::uint16_t>((Rank(x2, 29) * 28 + Rank(x3, 28)) * 27 + Rank(x4, 27));
+        second[j] = static_cast<std::uint16_t>(RankOfState(x1, 30));
+        tail[j] = static_cast<std::uint16_t>((RankOfState(x2, 29) * 28 + RankOfState(x3, 28)) * 27 + RankOfState(x4, 27));
         x1 += step[0];
         x2 += step[1];
         x3 += step[2];
@@ -167,7 +161,7 @@ void CountRun(std::uint32_t first, std::uint64_t count, std::uint64_t* counts)
     std::int32_t tallied = -1;  // the first rank of the draws in tally
     while (count > 0) {
         const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kBlock - first % kBlock));
-        const std::int32_t k0 = static_cast<std::int32_t>(Rank(first, 31));
+        const std::int32_t k0 = static_cast<std::int32_t>(RankOfState(first, 31));
         if (k0 != tallied) {
             if (tallied >= 0)
                 Fold(tallied, tally.data(), counts);
@@ -200,9 +194,9 @@ bool NextPick(PickedNumbers& picked)
 
 std::int32_t BucketSize(std::int32_t n, std::int32_t k)
 {
-    // Output r gives k when k * 32768 <= r * n < (k+1) * 32768.
-    const auto firstOutput = [n](std::int32_t j) { return (j * 32768 + n - 1) / n; };
-    return firstOutput(k + 1) - firstOutput(k);
+    const auto n32 = static_cast<std::uint32_t>(n);
+    const auto k32 = static_cast<std::uint32_t>(k);
+    return static_cast<std::int32_t>(FirstOutputOf(k32 + 1, n32) - FirstOutputOf(k32, n32));
 }
 
 std::vector<std::uint64_t> IndependentWeights()
@@ -324,7 +318,7 @@ OddsSummary Summarize(const std::vector<std::uint64_t>& figures)
 
 BucketSplit SplitBuckets(std::int32_t n)
 {
-    const std::int32_t more = (32768 + n - 1) / n;
+    const std::int32_t more = BucketSize(n, 0);  // k = 0 has the larger count
     std::int32_t withMore = 0;
     for (std::int32_t k = 0; k < n; ++k)
         withMore += BucketSize(n, k) == more;

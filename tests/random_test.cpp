@@ -74,6 +74,14 @@ TEST(RandomSource, RandomBelowIsFloorOfProductForEveryOutput)
             ASSERT_EQ(k, static_cast<std::int32_t>(static_cast<std::int64_t>(r) * n / 32768))
                 << "r " << r << ", n " << n;
             ASSERT_TRUE(k >= 0 && k < n) << "r " << r << ", n " << n;
+            // The search and the odds find an output's k from the state, and the outputs
+            // of a k from their bounds.
+            const auto k32 = static_cast<std::uint32_t>(k);
+            const auto n32 = static_cast<std::uint32_t>(n);
+            ASSERT_EQ(RankOfState(RandomState, n32), k32) << "r " << r << ", n " << n;
+            ASSERT_TRUE(FirstOutputOf(k32, n32) <= static_cast<std::uint32_t>(r) &&
+                        static_cast<std::uint32_t>(r) < FirstOutputOf(k32 + 1, n32))
+                << "r " << r << ", n " << n;
             ++bucket[static_cast<std::size_t>(k)];
         }
         if (n == 31) {
