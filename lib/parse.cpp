@@ -201,6 +201,16 @@ Parsed<std::int64_t> ParseTime(std::string_view text)
     return Accept(moment);
 }
 
+std::vector<std::int32_t> NumbersOf(NumberSet set)
+{
+    std::vector<std::int32_t> numbers;
+    for (std::int32_t v = 1; v <= kNumberMax; ++v) {
+        if (set >> v & 1u)
+            numbers.push_back(v);
+    }
+    return numbers;
+}
+
 Parsed<NumberSet> ParseNumbers(std::string_view text)
 {
     NumberSet numbers = 0;

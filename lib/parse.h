@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Why a text was refused. Each kind names the members of Refusal it fills.
 enum class Refused {
@@ -60,6 +61,9 @@ struct Parsed {
 
 // The numbers of a pick as a set: bit v for number v.
 using NumberSet = std::uint32_t;
+
+// The numbers of a set, ascending.
+std::vector<std::int32_t> NumbersOf(NumberSet set);
 
 // 0..4294967295, decimal or 0x hex.
 Parsed<std::uint32_t> ParseSeed(std::string_view text);

@@ -11,13 +11,3 @@ void Replay(std::uint32_t seed, int draws, const std::function<void(const Picked
         shown(picked);
     }
 }
-
-std::vector<std::int32_t> NumbersOf(NumberSet set)
-{
-    std::vector<std::int32_t> numbers;
-    for (std::int32_t v = 1; v <= kNumberMax; ++v) {
-        if (set >> v & 1u)
-            numbers.push_back(v);
-    }
-    return numbers;
-}

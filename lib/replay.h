@@ -5,16 +5,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "draw.h"
-#include "parse.h"
 
 // Seeds the generator with `seed` and calls shown(picked) for each of the
 // first `draws` picks: the one on opening, then one per press of the button.
 void Replay(std::uint32_t seed, int draws, const std::function<void(const PickedNumbers& picked)>& shown);
-
-// The numbers of a set, ascending.
-std::vector<std::int32_t> NumbersOf(NumberSet set);
 
 #endif
