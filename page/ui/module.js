@@ -1,4 +1,4 @@
-// Loads the picks module and wraps its C API (module/api.h) in plain functions.
+// Loads the page's WebAssembly module and wraps its C API (module/api.h) in plain functions.
 // Used by the page and by its workers alike; the module's bytes come in as an
 // argument. Nothing here computes a pick, a time or an odds figure: the module does.
 "use strict";
@@ -25,7 +25,7 @@ function localZone() {
   return Intl.DateTimeFormat().resolvedOptions().timeZone || "";
 }
 
-async function loadPicks(bytes, hooks = {}) {
+async function loadWasm(bytes, hooks = {}) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   let memory = null;

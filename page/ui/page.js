@@ -10,8 +10,8 @@ let lang = (navigator.languages && navigator.languages[0]) || navigator.language
 lang = lang.toLowerCase().startsWith("ja") ? "ja" : "en";
 const t = (key) => texts[lang][key];
 
-let picks = null;       // the module on the page's thread
-let picksModule = null; // compiled, for the workers
+let wasm = null;         // the module on the page's thread
+let compiledWasm = null; // compiled, for the workers
 let workerUrl = null;
 
 function applyLanguage() {
@@ -194,7 +194,7 @@ function pagedList(body, button, makeRow) {
 let pickerStart = null;
 
 function startPicker() {
-  pickerStart = picks.pickerStart(Math.floor(Date.now() / 1000));
+  pickerStart = wasm.pickerStart(Math.floor(Date.now() / 1000));
   if (pickerStart.error) return;
   $("picker-utc").textContent = pickerStart.utc || "";
   $("picker-local").textContent = pickerStart.local ? `(${pickerStart.local})` : "";
@@ -212,7 +212,7 @@ function showPick({ pick, press }) {
 // A press, as the dialog's button: the next pick, said once as one pick; the focus stays.
 $("picker-change").addEventListener("click", () => {
   if (!pickerStart || pickerStart.error) return;
-  const next = picks.pickerNext();
+  const next = wasm.pickerNext();
   showPick(next);
   $("picker-said").textContent = t("said")(next.pick);
 });
@@ -229,10 +229,10 @@ const replayList = pagedList($("replay-picks"), $("replay-more"), (pick, press) 
 });
 
 function replay() {
-  if (!picks) return;
+  if (!wasm) return;
   const bySeed = $("replay-by-seed").checked;
   const { values, refusal } = readForm("replay", ["start", "draws"]);
-  const answer = refusal || picks.replay(values.start, values.draws, bySeed);
+  const answer = refusal || wasm.replay(values.start, values.draws, bySeed);
   if (answered("replay", answer)) return;
   $("replay-seed").textContent = String(answer.seed);
   $("replay-utc").textContent = answer.utc || "";
@@ -278,7 +278,7 @@ function foundStarts() {
 }
 let found = foundStarts();
 const findList = pagedList($("find-results"), $("find-more"), (start) => {
-  const [second, utc, local, press] = picks.foundLines(start).trim().split(",");
+  const [second, utc, local, press] = wasm.foundLines(start).trim().split(",");
   const row = document.createElement("tr");
   Object.assign(row.dataset, { second, utc, local, press });
   cell(row, utc);
@@ -313,7 +313,7 @@ function stopSearch() {
 let spareWorker = null;
 function newWorker() {
   const worker = new Worker(workerUrl);
-  worker.postMessage({ type: "init", module: picksModule });
+  worker.postMessage({ type: "init", module: compiledWasm });
   return worker;
 }
 function keepSpare() {
@@ -338,11 +338,11 @@ function findForm() {
 }
 
 function find() {
-  if (!picks) return;
+  if (!wasm) return;
   const { values: input, refusal } = findForm();
   // Refusals come from the same parsers on the page's thread, before a worker starts,
   // so that a bad input leaves the last results in place.
-  const check = refusal || picks.find(input.pick, input.from, input.to, input.draws, true);
+  const check = refusal || wasm.find(input.pick, input.from, input.to, input.draws, true);
   if (answered("find", check)) return;
   stopSearch();
   $("find-csv").hidden = true;
@@ -386,7 +386,7 @@ function offerCsv() {
 function makeCsv() {
   const link = $("find-csv");
   if (link.href.startsWith("blob:")) return;
-  const csv = ["second,utc,local,press\r\n", ...found.parts.map((starts) => picks.foundLines(starts))];
+  const csv = ["second,utc,local,press\r\n", ...found.parts.map((starts) => wasm.foundLines(starts))];
   link.href = URL.createObjectURL(new Blob(csv, { type: "text/csv" }));
 }
 for (const type of ["pointerdown", "focus", "click"]) $("find-csv").addEventListener(type, makeCsv);
@@ -408,7 +408,7 @@ $("find-cancel").addEventListener("click", () => {
 let gridNumbers = [];
 function syncGrid() {
   const text = typed($("find-pick").value);
-  const read = picks && text !== null ? picks.numbers(text) : {};
+  const read = wasm && text !== null ? wasm.numbers(text) : {};
   if (read.numbers) gridNumbers = read.numbers;
   for (const button of $("find-grid").children) {
     button.setAttribute("aria-pressed", gridNumbers.includes(Number(button.dataset.number)));
@@ -504,7 +504,7 @@ function workOutOdds() {
     return;
   }
   clearTimeout(oddsDue);
-  odds.independent = picks.odds("independent");
+  odds.independent = wasm.odds("independent");
   showOdds();
 }
 
@@ -522,9 +522,9 @@ function showOdds() {
 
 function pickOdds() {
   const { values, refusal } = readForm("odds", ["pick"]);
-  const independent = refusal || picks.pickOdds("independent", values.pick);
+  const independent = refusal || wasm.pickOdds("independent", values.pick);
   if (answered("odds", independent)) return;
-  const generator = odds.generator ? picks.pickOdds("generator", values.pick) : null;
+  const generator = odds.generator ? wasm.pickOdds("generator", values.pick) : null;
   const result = $("odds-pick-result");
   result.dataset.independentRatio = independent.ratio;
   if (generator) result.dataset.generatorRatio = generator.ratio;
@@ -542,7 +542,7 @@ $("odds-count").addEventListener("click", () => {
   const button = $("odds-count");
   button.disabled = true;
   button.textContent = t("counting");
-  const parts = picks.generatorParts();
+  const parts = wasm.generatorParts();
   const progress = $("odds-progress");
   progress.max = parts;
   progress.value = 0;
@@ -565,12 +565,12 @@ $("odds-count").addEventListener("click", () => {
       return;
     }
     if (data.type !== "part") return;
-    const added = picks.addPart(data.counts);
+    const added = wasm.addPart(data.counts);
     progress.value = added;
     give(worker);
     if (added === parts) {
       end();
-      odds.generator = picks.odds("generator");
+      odds.generator = wasm.odds("generator");
       $("odds-model").querySelector("[value=generator]").disabled = false;
       showOdds();
       if ($("odds-pick").value.trim()) pickOdds();
@@ -585,15 +585,15 @@ $("odds-count").addEventListener("click", () => {
 // --- start ----------------------------------------------------------------------------
 
 async function start() {
-  const text = $("picks-module").textContent.trim();
+  const text = $("wasm-module").textContent.trim();
   const packed = Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
   const bytes = await new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"))).arrayBuffer();
-  picksModule = await WebAssembly.compile(bytes);
-  picks = await loadPicks(picksModule);
+  compiledWasm = await WebAssembly.compile(bytes);
+  wasm = await loadWasm(compiledWasm);
   workerUrl = URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
   keepSpare();
-  $("zone").textContent = picks.zone;
-  const now = picks.time(Math.floor(Date.now() / 1000));
+  $("zone").textContent = wasm.zone;
+  const now = wasm.time(Math.floor(Date.now() / 1000));
   $("replay-start").value = now.local.slice(0, 19);
   $("find-from").value = now.local.slice(0, 10) + "T00:00:00";
   $("find-to").value = now.local.slice(0, 10) + "T23:59:59";

@@ -9,18 +9,18 @@ const kBatchMs = 100; // how often found starts and progress go to the page
 // waits for it.
 self.onmessage = async ({ data }) => {
   if (data.type === "init") {
-    loading = loadPicks(data.module, { found, progress });
+    loading = loadWasm(data.module, { found, progress });
     return;
   }
-  const picks = await loading;
+  const wasm = await loading;
   if (data.type === "find") {
     batch = [];
     sent = 0;
-    const answer = picks.find(data.pick, data.from, data.to, data.draws);
+    const answer = wasm.find(data.pick, data.from, data.to, data.draws);
     flush();
     self.postMessage({ type: "done", answer });
   } else if (data.type === "part") {
-    const counts = picks.countPart(data.part);
+    const counts = wasm.countPart(data.part);
     self.postMessage({ type: "part", part: data.part, counts }, [counts.buffer]);
   }
 };

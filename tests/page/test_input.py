@@ -263,7 +263,7 @@ FOUND_LINES_JS = """(() => {
     starts[2 * i] = i * 4099;
     starts[2 * i + 1] = i % 7;
   }
-  const lines = picks.foundLines(starts).split("\\r\\n");
+  const lines = wasm.foundLines(starts).split("\\r\\n");
   return {count: lines.length, sample: lines.filter((_, i) => i % 49999 === 0)};
 })()"""
 # The CSV of a search, as the page saves it: its count of lines, and every 997th.
@@ -286,12 +286,12 @@ class Memory(PageTest):
         replay = {"seed": 1000000000, "picks": [[int(n) for n in pick.split()] for _, pick in
                                                 tool_replay("seed", "1000000000", 2, self.zone)["picks"]]}
         cases = [
-            ("a replay", 'picks.replay("0".repeat(mega) + "1000000000", "2", false)',
+            ("a replay", 'wasm.replay("0".repeat(mega) + "1000000000", "2", false)',
              lambda got: {"seed": got.get("seed"), "picks": got.get("picks")}, replay),
-            ("a search", 'picks.find(" ".repeat(mega) + "3 8 9 11 19", "0".repeat(mega) + "1000000000", '
+            ("a search", 'wasm.find(" ".repeat(mega) + "3 8 9 11 19", "0".repeat(mega) + "1000000000", '
                          '"1000086400", "1", false)', lambda got: got.get("found"), found),
-            ("the numbers of a pick", 'picks.numbers(",".repeat(mega) + "3 8")', lambda got: got, {"numbers": [3, 8]}),
-            ("a pick's odds", 'picks.pickOdds("independent", "3 8 9 11 19" + " ".repeat(mega))',
+            ("the numbers of a pick", 'wasm.numbers(",".repeat(mega) + "3 8")', lambda got: got, {"numbers": [3, 8]}),
+            ("a pick's odds", 'wasm.pickOdds("independent", "3 8 9 11 19" + " ".repeat(mega))',
              lambda got: got.get("ratio"), csv_ratios()[(3, 8, 9, 11, 19)]),
             ("a million starts' lines", FOUND_LINES_JS, lambda got: got.get("count"), (1 << 20) + 1),
         ]

@@ -93,7 +93,7 @@ class Refusals(PageTest):
         click(browser, "odds-pick-go")
         before = wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
         self.assertTrue(before["replay"]["picks"] and before["find"]["rows"], "results to keep")
-        kinds = browser.execute_script("return picks.refusalKinds()")
+        kinds = browser.execute_script("return wasm.refusalKinds()")
         self.assertIn("skipped-local-time", kinds, "the module's kinds of refusal")
         self.assertEqual(sorted(set(kinds) - {kind for kind, _, _, _ in REFUSALS}), [], "kinds no case meets")
         zone_name = browser.execute_script("return document.getElementById('zone').textContent")
