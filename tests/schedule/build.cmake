@@ -1,5 +1,5 @@
-# cmake -DTREE=DIR -DTARGET=T -DOPTIONS="..." -P build.cmake: configures the project into
-# DIR with OPTIONS and builds T there on every core.
+# cmake -DTREE=DIR -DTARGET="T;..." -DOPTIONS="..." -P build.cmake: configures the project
+# into DIR with OPTIONS and builds the targets there on every core.
 get_filename_component(top ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
 separate_arguments(options UNIX_COMMAND "${OPTIONS}")
