@@ -5,6 +5,7 @@ several test files. run.py sets it up with configure()."""
 import collections
 import contextlib
 import csv
+import functools
 import http.server
 import io
 import itertools
@@ -84,7 +85,10 @@ def served():
 
 # --- the oracle --------------------------------------------------------------------------
 
+@functools.lru_cache(maxsize=None)
 def tool(*args, zone):
+    """What the tool says, kept for the run: the count of every generator state that the
+    odds are held to takes seconds of both cores, and the tests served ask for it again."""
     return subprocess.run([PICKS, *args], env=dict(os.environ, TZ=zone), capture_output=True, text=True,
                           timeout=120)
 

@@ -10,6 +10,7 @@ from selenium.webdriver.common.keys import Keys
 
 from fixtures import (BROWSERS, HOME_ZONE, PageTest, click, loaded, open_page, read_address, resize, settle,
                       shown_replay, tool_replay, wait)
+import fixtures
 
 # The seconds the browser's clock is set to, each a little ahead of the real one: before
 # 2^31 seconds (2038), past it, and past 2^32 (2106), where the program seeds with the low
@@ -59,7 +60,8 @@ class Picker(PageTest):
         return browser.execute_script(PICKER_JS)
 
     def test_picks_are_the_tools_at_the_clock_read(self):
-        for what, at in CLOCKS:
+        # Served, the page reads its clock as from its file: one clock shows it.
+        for what, at in CLOCKS if fixtures.SERVED_PATHS is None else CLOCKS[-1:]:
             with self.subTest(what):
                 shift = second_of(at) - int(time.time())
                 browser = BROWSERS.get(self.zone, clock_shift=shift)
