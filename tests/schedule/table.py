@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The test command's two tables:
-    table.py plan BUILD_DIR          what runs after what and beside what, from CTest's own
+    table.py plan BUILD_DIR          what runs after what and beside what, and the seconds of the
+                                     longest chain each phase begins, from CTest's own
                                      view of tests/schedule
     table.py times JUNIT.xml OUT     how long each phase took and whether it passed, also
                                      written to OUT"""
@@ -13,7 +14,7 @@ import xml.etree.ElementTree as ElementTree
 def plan(build):
     shown = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"], capture_output=True,
                            text=True, check=True).stdout
-    rows = [("phase", "after", "makes", "not beside", "cost")]
+    rows = [("phase", "after", "makes", "not beside", "chain (s)")]
     for test in json.loads(shown)["tests"]:
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         listed = lambda name: ", ".join(properties.get(name, [])) or "-"  # noqa: E731
