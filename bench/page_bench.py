@@ -52,7 +52,8 @@ def page_search(driver, url, start, end):
     # As a player would: the page open and ready, then a search asked for.
     page_ready(driver, url)
     time.sleep(1)
-    driver.execute_script("location.hash = arguments[0]", "#find=" + PICK.replace(" ", "%20") + f"&from={start}&to={end}")
+    driver.execute_script("location.hash = arguments[0]",
+                          "#find=" + PICK.replace(" ", "%20") + f"&from={start}&to={end}")
     wait(driver, "return document.getElementById('find-status').dataset.state === 'done'")
     took = driver.execute_script("return performance.measure('find', 'find-start', 'find-done').duration")
     return took, int(driver.find_element("id", "find-count").get_attribute("data-count"))

@@ -52,7 +52,7 @@ def read_art_file(path):
         elif words and words[0] == "transparent":
             transparent = words[1]
         i += 1
-    rows = [l.rstrip() for l in lines[i + 1:] if l.strip()]
+    rows = [line.rstrip() for line in lines[i + 1:] if line.strip()]
     return size[0], size[1], colours, transparent, rows
 
 

@@ -398,7 +398,8 @@ return {
   findProgress: bar("find-progress"),
   findError: text("find-error"),
   csv: link && link.getClientRects().length > 0 ? [link.getAttribute("href"), link.hasAttribute("download")] : null,
-  pickRatios: result ? [result.getAttribute("data-independent-ratio"), result.getAttribute("data-generator-ratio")] : null,
+  pickRatios: result ? [result.getAttribute("data-independent-ratio"), result.getAttribute("data-generator-ratio")]
+    : null,
   oddsError: text("odds-error"),
   independentReport: (document.getElementById("odds-independent-report") || {}).textContent,
   generatorReport: (document.getElementById("odds-generator-report") || {}).textContent,

@@ -30,7 +30,8 @@ HEADER_OVERLAPS_JS = """
 // The header's text that #lang's box covers, line box by line box, and a page wider than
 // its window.
 const lang = document.getElementById("lang").getBoundingClientRect();
-const over = (a) => a.width > 0 && a.left < lang.right && lang.left < a.right && a.top < lang.bottom && lang.top < a.bottom;
+const over = (a) => a.width > 0 && a.left < lang.right && lang.left < a.right && a.top < lang.bottom &&
+  lang.top < a.bottom;
 const found = [];
 for (const e of document.querySelectorAll("header h1, header p, header nav")) {
   const range = document.createRange();
@@ -64,7 +65,7 @@ class Targets(PageTest):
                         self.needs(capability)
                     self.assertEqual(resize(browser, width, 900)[0], width, "the window's CSS width")
                     open_page(browser, address(find="3 8 9 11 19", **{"from": "2026-01-01T00:00:00Z",
-                                                                     "to": "2026-12-31T23:59:59Z"}))
+                                                                      "to": "2026-12-31T23:59:59Z"}))
                     wait_search(browser)
                     fill(browser, "replay-draws", "150")
                     click(browser, "replay-go")
@@ -231,6 +232,7 @@ class Language(PageTest):
         # Where the zone's clocks change, a refusal names it; it is the one name the
         # Japanese page shows that is not Japanese, marked as English.
         browser = BROWSERS.get(SHARED_ZONE)
+
         def refused(shown):
             return shown["replayError"] and shown["independentReport"]
 

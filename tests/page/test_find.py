@@ -119,8 +119,8 @@ class Find(PageTest):
                 .map((b) => [Number(b.dataset.number), b.getAttribute('aria-pressed')]);""")
 
         def typed():
-            return sorted(int(n) for n in re.split(r"[\s,]+", browser.find_element(By.ID, "find-pick")
-                                                    .get_attribute("value").strip()) if n)
+            value = browser.find_element(By.ID, "find-pick").get_attribute("value")
+            return sorted(int(n) for n in re.split(r"[\s,]+", value.strip()) if n)
 
         self.assertEqual([n for n, _ in grid()], list(range(1, 32)), "the grid's numbers")
         fill(browser, "find-pick", "")

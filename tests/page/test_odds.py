@@ -27,7 +27,8 @@ labels.forEach((label, i) => {
       found.push(`${label.textContent} covers ${labels[j].textContent}`);
   });
 });
-if (labels.filter((label) => /^[0-9]+$/.test(label.textContent)).length < 7) found.push("fewer than 7 numbers labelled");
+if (labels.filter((label) => /^[0-9]+$/.test(label.textContent)).length < 7)
+  found.push("fewer than 7 numbers labelled");
 for (const label of document.querySelectorAll("label[for$=-progress]"))  // a box a line it is on
   if (label.getClientRects().length !== 1) found.push(`#${label.htmlFor}'s label is broken over lines`);
 return found;

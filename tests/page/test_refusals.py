@@ -53,7 +53,6 @@ TAKEN = {  # an answer each form takes: the one whose result the refusals must k
 }
 
 
-
 def tool_args(form, fields):
     if form == "replay":
         return [f"--{fields['by']}", fields["start"], "--draws", fields["draws"]]

@@ -3,8 +3,8 @@ what the page shows for a start is what the native tool says in the same zone.""
 import re
 
 from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, REFUSED_JS, SHARED_ZONE, PageTest, address, fill,
-                      click, loaded, missing_figures, open_page, read_address, search, show_address, shown_replay, state,
-                      tool_find, tool_ok, tool_replay, wait, wait_search, wait_state)
+                      click, loaded, missing_figures, open_page, read_address, search, show_address, shown_replay,
+                      state, tool_find, tool_ok, tool_replay, wait, wait_search, wait_state)
 
 # Starts around changes of the clocks, as kind (time or seed) and text, over the clock's
 # whole span, to 2106: the browser's rules for a zone must hold as long as the tool's.
