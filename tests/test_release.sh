@@ -40,6 +40,9 @@ mkdir -p "$first/dist"
 for f in tessavro.exe readme.txt SHA256SUMS tessavro-0.9.0-win32.zip; do echo earlier >"$first/dist/$f"; done
 TMPDIR=$first TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$first/dist" >/dev/null ||
   fail "the release did not write over an earlier one"
+# ls, not find: the names are compared with the release's own, so a name that ls would
+# mangle fails the comparison, as any name not in the release must.
+# shellcheck disable=SC2012
 [ "$(ls -A "$first/dist" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt SHA256SUMS readme.txt $zip tessavro-picks.html tessavro.exe " ] ||
   fail "an earlier release was not replaced, or the release holds other files: $(ls -A "$first/dist")"
 

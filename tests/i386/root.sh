@@ -55,7 +55,9 @@ done
 # The host's own Debian sources; no arch-test: the check would only say that QEMU runs it.
 sources=/etc/apt/sources.list.d/debian.sources
 [ -e "$sources" ] || sources=/etc/apt/sources.list
-# Bounded, so that a mirror that stalls says so instead of holding the run.
+# Bounded, so that a mirror that stalls says so instead of holding the run. The hook is
+# mmdebstrap's to run, with the new root as $1: it goes to it unexpanded.
+# shellcheck disable=SC2016
 timeout 1800 mmdebstrap --variant=minbase --architectures=amd64,i386 --include="$packages" --skip=check/qemu \
     --customize-hook='rm -rf "$1"/var/cache/apt/archives/*.deb "$1"/var/lib/apt/lists/*' \
     bookworm "$work" "$sources" >"$cache/mmdebstrap.log" 2>&1 ||
