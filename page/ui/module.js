@@ -2,6 +2,7 @@
 // Used by the page and by its workers alike; the module's bytes come in as an
 // argument. Nothing here computes a pick, a time or an odds figure: the module does.
 "use strict";
+/* exported loadWasm */
 
 // The local clock, as the module asks for it: the offset in seconds east of UTC in
 // force at a moment, read from the browser's own clock rules for its time zone.

@@ -2,6 +2,7 @@
 // pick, search, time and odds figure comes from the module (module.js), every word
 // from words.js.
 "use strict";
+/* global loadWasm, texts */
 
 const kShown = 100; // rows added to a list at a time
 const $ = (id) => document.getElementById(id);
@@ -337,6 +338,9 @@ function findForm() {
   return read;
 }
 
+// A classic script's top-level function takes the place of the browser's own window.find,
+// which nothing on the page calls.
+// eslint-disable-next-line no-redeclare
 function find() {
   if (!wasm) return;
   const { values: input, refusal } = findForm();

@@ -4,6 +4,7 @@
 // values), an odds report by texts[lang].report(the module's figures). Words in the
 // other language are given as {lang, text}, so that they are marked.
 "use strict";
+/* exported texts */
 
 const en = (text) => ({ lang: "en", text });
 

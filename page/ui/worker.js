@@ -1,6 +1,7 @@
 // A Web Worker of the page: searches and parts of the odds' count, off the page's
 // thread so that it stays responsive. Cancelling a search ends the worker.
 "use strict";
+/* global loadWasm */
 
 let loading = null; // the module, once the page has handed it over
 const kBatchMs = 100; // how often found starts and progress go to the page
