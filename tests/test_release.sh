@@ -62,80 +62,13 @@ fi
 [ "$(cut -d' ' -f3 "$first/dist/SHA256SUMS" | tr '\n' ' ')" = "tessavro.exe tessavro-picks.html readme.txt LICENSE.txt $zip " ] ||
   fail "SHA256SUMS does not list exactly the program, the page, the readme, the licence and the zip"
 
-# The zip, read back: the four files in order, the same bytes as those beside it, the
-# commit's time and fixed attributes.
-python3 - "$first/dist" "$zip" "$(git show -s --format=%ct HEAD)" <<'EOF' || fail "the zip is not as it should be"
-import os, sys, time, zipfile
-dist, name, stamp = sys.argv[1:]
-with zipfile.ZipFile(os.path.join(dist, name)) as archive:
-    assert archive.testzip() is None, "a file in the zip fails its CRC"
-    entries = archive.infolist()
-    assert [e.filename for e in entries] == ["tessavro.exe", "tessavro-picks.html", "readme.txt", "LICENSE.txt"], [e.filename for e in entries]
-    # The zip's clock counts in two seconds.
-    when = list(time.gmtime(int(stamp))[:6])
-    when[5] -= when[5] % 2
-    for entry in entries:
-        assert archive.read(entry) == open(os.path.join(dist, entry.filename), "rb").read(), entry.filename
-        assert list(entry.date_time) == when, (entry.filename, entry.date_time, when)
-        assert entry.external_attr == 0o100644 << 16, (entry.filename, oct(entry.external_attr))
-        assert entry.compress_type == zipfile.ZIP_DEFLATED, entry.filename
-EOF
-
-# Each build ran under its own TMPDIR; no such folder may appear in the program, in
-# either of the encodings Windows programs hold text in.
-python3 - "$first/dist/tessavro.exe" "$first" "$second" <<'EOF' || fail "a build path is in the program"
-import sys
-data = open(sys.argv[1], "rb").read()
-leaked = False
-for path in sys.argv[2:]:
-    for needle in (path.encode(), path.encode("utf-16-le"), b"tessavro-release."):
-        if needle in data:
-            print(f"found {needle!r}")
-            leaked = True
-sys.exit(1 if leaked else 0)
-EOF
-
-# The page opens from disk with nothing to fetch: its policy lets in no source but its own
-# inline script, style and module, and nothing in it names a place to load from.
-python3 - "$first/dist/tessavro-picks.html" "$first" "$second" <<'EOF' || fail "the page is not self-contained"
-import re, sys
-page = open(sys.argv[1], encoding="utf-8").read()
-policy = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)">', page)
-assert policy and policy[1].startswith("default-src 'none';"), "no policy that denies by default"
-assert "unsafe-inline" not in policy[1] and "http" not in policy[1], policy[1]
-assert not re.search(r'(src|href)="(https?:)?//', page), "the page names a source elsewhere"
-for path in sys.argv[2:]:
-    assert path not in page and "tessavro-release." not in page, "a build path is in the page"
-EOF
-
-# Text files for Notepad: UTF-8 (with a BOM for the Japanese readme), CRLF throughout.
-python3 - "$first/dist" "$version" "$(git show -s --format=%cs HEAD)" <<'EOF' || fail "the readme or the licence is wrong"
-import os, re, sys
-dist, version, date = sys.argv[1:]
-
-def windows_text(name, bom):
-    data = open(os.path.join(dist, name), "rb").read()
-    assert data.startswith(b"\xef\xbb\xbf") == bom, f"{name}: BOM {'missing' if bom else 'not wanted'}"
-    assert data.count(b"\n") == data.count(b"\r\n") > 10, f"{name}: line ends are not all CRLF"
-    assert data.count(b"\r") == data.count(b"\r\n"), f"{name}: a stray carriage return"
-    assert data.endswith(b"\r\n"), f"{name}: the last line has no line end"
-    return data[3 if bom else 0:].decode("utf-8").replace("\r\n", "\n")
-
-readme = windows_text("readme.txt", bom=True)
-caption = re.search(r'^CAPTION "(.*)"$', open("res/tessavro.rc", encoding="utf-8").read(), re.M)[1]
-assert readme.split("\n")[0] == caption, f"the title is not the window's caption {caption}"
-assert f"バージョン {version}（{date} 公開）" in readme, "no version and date"
-assert "@" not in readme, "a placeholder is left"
-for needed in ("数字を変える", "tessavro.exe", "LICENSE.txt", "レジストリ", "インストール", "動作環境",
-               "certutil -hashfile tessavro.exe SHA256", "Get-FileHash", "SHA256SUMS", "SmartScreen",
-               "「詳細情報」", "「実行」", "169,911 分の 1", "1 から 31", "MIT ライセンス",
-               "tessavro-picks.html"):
-    assert needed in readme, f"the readme does not mention {needed}"
-
-licence = windows_text("LICENSE.txt", bom=False)
-assert licence == open("LICENSE", encoding="utf-8").read(), "LICENSE.txt is not the LICENSE"
-assert licence.startswith("MIT License\n") and "Copyright (c) 2026 the Tessavro developers\n" in licence
-EOF
+# The zip, the program, the page and the text files, each read back.
+checks=tests/release_checks.py
+python3 "$checks" zip "$first/dist" "$zip" "$(git show -s --format=%ct HEAD)" || fail "the zip is not as it should be"
+python3 "$checks" program "$first/dist/tessavro.exe" "$first" "$second" || fail "a build path is in the program"
+python3 "$checks" page "$first/dist/tessavro-picks.html" "$first" "$second" || fail "the page is not self-contained"
+python3 "$checks" texts "$first/dist" "$version" "$(git show -s --format=%cs HEAD)" ||
+  fail "the readme or the licence is wrong"
 
 # The released file is the shipped program: the byte-level checks of the committed
 # sources, which are the ones the release was built from.
