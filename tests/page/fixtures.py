@@ -315,12 +315,28 @@ def resize(browser, width, height, scale=1):
     return settle(lambda: browser.execute_script("return [innerWidth, devicePixelRatio]"), [width, scale])
 
 
+def at_width(test, browser, width, capability=None, height=900):
+    """Gives the window width CSS px, or skips the subtest where the engine lacks the
+    capability that takes."""
+    if capability:
+        test.needs(capability)
+    test.assertEqual(resize(browser, width, height)[0], width, "the window's CSS width")
+
+
 # --- addresses ---------------------------------------------------------------------------------
 
 def open_page(browser, hash_=""):
     """Opens the page afresh (not as a change of the fragment of the page shown)."""
     browser.get("about:blank")
     browser.get(PAGE_URL + hash_)
+
+
+def opened(zone):
+    """The browser for zone, with the page opened afresh and loaded."""
+    browser = BROWSERS.get(zone)
+    open_page(browser)
+    loaded(browser)
+    return browser
 
 
 def address(**fields):

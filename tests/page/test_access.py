@@ -4,8 +4,8 @@ import os
 
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE, PageTest, address, click, fill, loaded,
-                      open_page, resize, settle, shown_replay, state, tool_find, tool_replay, wait, wait_search,
+from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE, PageTest, address, at_width, click, fill,
+                      loaded, open_page, resize, settle, shown_replay, state, tool_find, tool_replay, wait, wait_search,
                       wait_state)
 import fixtures
 
@@ -53,17 +53,15 @@ return [...document.querySelectorAll("input:not([type=hidden]), button, select, 
 """
 
 
-class Targets(PageTest):
-    def test_every_control_is_at_least_24_px_square(self):
+class Fit(PageTest):
+    def test_every_control_is_24_px_and_the_language_button_covers_nothing(self):
         # A year's search and a replay of 150 picks show every control the page has: the
         # CSV link and both lists' buttons for more.
         browser = BROWSERS.get(HOME_ZONE)
         try:
             for width, capability in ((360, "narrow_window"), (1280, None)):
                 with self.subTest(width=width):
-                    if capability:
-                        self.needs(capability)
-                    self.assertEqual(resize(browser, width, 900)[0], width, "the window's CSS width")
+                    at_width(self, browser, width, capability)
                     open_page(browser, address(find="3 8 9 11 19", **{"from": "2026-01-01T00:00:00Z",
                                                                       "to": "2026-12-31T23:59:59Z"}))
                     wait_search(browser)
@@ -75,6 +73,8 @@ class Targets(PageTest):
                         if state(browser)["lang"] != page_lang:
                             click(browser, "lang")
                         self.assertEqual(browser.execute_script(TARGETS_JS), [], f"{width} px, {page_lang}")
+                        self.assertEqual(browser.execute_script(HEADER_OVERLAPS_JS), [],
+                                         f"what #lang covers at {width} px, {page_lang}")
         finally:
             resize(browser, 1280, 1400)
 
@@ -253,25 +253,6 @@ class Language(PageTest):
                     if state(browser)["lang"] != page_lang:
                         click(browser, "lang")
                     self.assertEqual(browser.execute_script(FOREIGN_WORDS_JS), [], f"{what}, {page_lang}")
-
-    def test_the_language_button_covers_nothing_in_a_narrow_window(self):
-        browser = BROWSERS.get(HOME_ZONE)
-        try:
-            for width, capability in ((360, "narrow_window"), (1280, None)):
-                with self.subTest(width=width):
-                    if capability:
-                        self.needs(capability)
-                    self.assertEqual(resize(browser, width, 900)[0], width, "the window's CSS width")
-                    open_page(browser, address(seed="0"))
-                    shown_replay(browser)
-                    for page_lang in ("ja", "en"):
-                        with self.subTest(lang=page_lang):
-                            if state(browser)["lang"] != page_lang:
-                                click(browser, "lang")
-                            self.assertEqual(browser.execute_script(HEADER_OVERLAPS_JS), [],
-                                             f"what #lang covers at {width} px")
-        finally:
-            resize(browser, 1280, 1400)
 
     def test_language_follows_browser_and_button(self):
         expected = tool_replay("time", DEMO_TIME, 5, HOME_ZONE)

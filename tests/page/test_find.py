@@ -7,8 +7,8 @@ import time
 
 from selenium.webdriver.common.by import By
 
-from fixtures import (BROWSERS, CSV_JS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, fill, loaded, open_page,
-                      search, settle, state, tool_find, wait, wait_search)
+from fixtures import (BROWSERS, CSV_JS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, fill, opened, search, settle,
+                      state, tool_find, wait, wait_search)
 
 
 # The rows the page lists at a time: as many again come with each press of its button.
@@ -50,9 +50,7 @@ class Find(PageTest):
         BROWSERS.close(cls.zone)
 
     def setUp(self):
-        self.browser = BROWSERS.get(self.zone)
-        open_page(self.browser)
-        loaded(self.browser)
+        self.browser = opened(self.zone)
 
     def test_search_lists_the_tools_lines(self):
         cases = [

@@ -4,9 +4,9 @@ uncaught error; Japanese is read as an input method types it; and texts of megab
 cross into the module and back, its memory growing under the call, with the right answer."""
 import urllib.parse
 
-from fixtures import (BROWSERS, CSV_JS, DAY, DEMO_TIME, HOME_ZONE, MARK_JS, REFUSED_JS, WHOLE_CLOCK, PageTest, address,
-                      click, csv_ratios, fill, loaded, open_page, read_address, search, settle, shown_replay, state,
-                      tool_find, tool_replay, wait, wait_search, wait_state)
+from fixtures import (CSV_JS, DAY, DEMO_TIME, HOME_ZONE, MARK_JS, REFUSED_JS, WHOLE_CLOCK, PageTest, address, click,
+                      csv_ratios, fill, opened, read_address, search, settle, shown_replay, state, tool_find,
+                      tool_replay, wait, wait_search, wait_state)
 
 ERRORS_JS = """
 // The page's uncaught errors from now on.
@@ -66,9 +66,7 @@ class Hostile(PageTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.browser = BROWSERS.get(cls.zone)
-        open_page(cls.browser)
-        loaded(cls.browser)
+        cls.browser = opened(cls.zone)
         cls.browser.execute_script(ERRORS_JS)
 
     def refused(self, field, kind, words_hold=None):
@@ -180,9 +178,7 @@ class Japanese(PageTest):
     zone = HOME_ZONE
 
     def setUp(self):
-        self.browser = BROWSERS.get(self.zone)
-        open_page(self.browser)
-        loaded(self.browser)
+        self.browser = opened(self.zone)
 
     def test_every_form_reads_full_width_input(self):
         browser = self.browser
@@ -277,9 +273,7 @@ class Memory(PageTest):
     zone = HOME_ZONE
 
     def setUp(self):
-        self.browser = BROWSERS.get(self.zone)
-        open_page(self.browser)
-        loaded(self.browser)
+        self.browser = opened(self.zone)
 
     def test_megabytes_cross_into_the_module_and_out(self):
         found = len(tool_find(PICK, "1000000000", "1000086400", 1, self.zone))

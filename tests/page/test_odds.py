@@ -2,8 +2,8 @@
 values independent and for the generator's 2^32 states counted on the page."""
 import re
 
-from fixtures import (BROWSERS, HOME_ZONE, PageTest, click, csv_ratios, fill, latin_words, loaded, open_page,
-                      missing_figures, resize, settle, state, tool_ok, wait)
+from fixtures import (HOME_ZONE, PageTest, at_width, click, csv_ratios, fill, latin_words, missing_figures, opened,
+                      resize, settle, state, tool_ok, wait)
 
 LEGIBLE_JS = """
 // What makes the odds section hard to read in this window: a label of the chart smaller
@@ -69,9 +69,8 @@ class Odds(PageTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.browser = BROWSERS.get(cls.zone)
-        open_page(cls.browser)
-        cls.shown = loaded(cls.browser)
+        cls.browser = opened(cls.zone)
+        cls.shown = state(cls.browser)
 
     def test_independent_report_is_the_tools(self):
         report = tool_ok("--odds")
@@ -99,9 +98,7 @@ class Odds(PageTest):
         try:
             for width, capability in WIDTHS:
                 with self.subTest(width=width):
-                    if capability:
-                        self.needs(capability)
-                    self.assertEqual(resize(browser, width, 900)[0], width, "the window's CSS width")
+                    at_width(self, browser, width, capability)
                     for _ in range(2):  # in both languages
                         lang = browser.execute_script("return document.documentElement.lang")
                         self.assertEqual(settle(lambda: browser.execute_script(LEGIBLE_JS), []), [],
@@ -117,9 +114,7 @@ class GeneratorOdds(PageTest):
     def test_generator_report_and_ratio(self):
         report = tool_ok("--odds", "--generator")
         ratios = csv_ratios("--generator")
-        browser = BROWSERS.get(HOME_ZONE)
-        open_page(browser)
-        loaded(browser)
+        browser = opened(HOME_ZONE)
         fill(browser, "odds-pick", "30 27 14 11 8")
         click(browser, "odds-pick-go")
         click(browser, "odds-count")

@@ -2,7 +2,7 @@
 Policy refuses anything from elsewhere."""
 import socket
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, click, fill, loaded, open_page, search,
+from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, click, fill, open_page, opened, search,
                       shown_replay, wait, wait_search)
 import fixtures
 
@@ -72,9 +72,7 @@ class Requests(PageTest):
         self.assertEqual(sorted(set(fixtures.SERVED_PATHS)), ["/tessavro-picks.html"], "what the server was asked for")
 
     def test_loads_from_elsewhere_are_refused(self):
-        browser = BROWSERS.get(self.zone)
-        open_page(browser)
-        loaded(browser)
+        browser = opened(self.zone)
         browser.execute_script(LOADS_FROM_ELSEWHERE_JS, self.elsewhere())
         refused = wait(lambda: browser.execute_script(
             "return window.tessavroRefused.length >= 3 && window.tessavroRefused"), "three refusals by the policy", 5)
