@@ -40,7 +40,7 @@ flock 9   # another run may be building this very root: wait for it
 [ -e "$root/ready" ] && { echo "$root"; exit 0; }
 
 start=$SECONDS
-say "building it in $root (once per machine, about a minute)"
+say "building it in $root (once per machine, a few minutes)"
 work=$root.partial
 rm -rf "$work"
 # Wine dlopens its X, font and text libraries, which are only its recommendations; each
