@@ -90,7 +90,7 @@ def tool_search(tool, start, end):
 
 
 def row(what, page, tool="", note=""):
-    print(f"{what:<44} {page:>14} {tool:>14}  {note}")
+    print(f"{what:<52} {page:>14} {tool:>14}  {note}")
 
 
 # The aims: each measure's page/tool ratio at most 1.5, ready in 100 ms, 150 KB.
