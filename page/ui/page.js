@@ -21,7 +21,7 @@ function applyLanguage() {
   for (const element of document.querySelectorAll("[data-t-label]")) {
     element.setAttribute("aria-label", t(element.dataset.tLabel));
   }
-  for (let k = 1; k <= 5; k++) $(`picker-${k}`).setAttribute("aria-label", t("box")(k));
+  pickerBoxes().forEach((box, k) => box.setAttribute("aria-label", t("box")(k + 1)));
   $("lang").textContent = t("switchTo");
   $("lang").setAttribute("aria-label", t("switchTo"));
   $("lang").lang = lang === "ja" ? "en" : "ja";
@@ -193,9 +193,10 @@ function pagedList(body, button, makeRow) {
 // 1970, seeds the generator; the first pick is shown, and the next at each press.
 // Nothing is kept: opening the page again is starting the program again.
 let pickerStart = null;
+const pickerBoxes = () => document.querySelectorAll(".picker-numbers input");
 
-function startPicker() {
-  pickerStart = wasm.pickerStart(Math.floor(Date.now() / 1000));
+function startPicker(second) {
+  pickerStart = wasm.pickerStart(second);
   if (pickerStart.error) return;
   $("picker-utc").textContent = pickerStart.utc || "";
   $("picker-local").textContent = pickerStart.local ? `(${pickerStart.local})` : "";
@@ -205,7 +206,7 @@ function startPicker() {
 
 // Shows a pick, and links its start with every pick shown so far.
 function showPick({ pick, press }) {
-  pick.forEach((number, k) => { $(`picker-${k + 1}`).value = String(number); });
+  pickerBoxes().forEach((box, k) => { box.value = String(pick[k]); });
   const start = pickerStart.utc ? { time: pickerStart.utc } : { seed: String(pickerStart.seed) };
   $("picker-link").href = address({ ...start, draws: String(press + 1) });
 }
@@ -597,12 +598,14 @@ async function start() {
   workerUrl = URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
   keepSpare();
   $("zone").textContent = wasm.zone;
-  const now = wasm.time(Math.floor(Date.now() / 1000));
+  // The clock, read once: the picker's start, and the day the forms begin at.
+  const second = Math.floor(Date.now() / 1000);
+  const now = wasm.time(second);
   $("replay-start").value = now.local.slice(0, 19);
   $("find-from").value = now.local.slice(0, 10) + "T00:00:00";
   $("find-to").value = now.local.slice(0, 10) + "T23:59:59";
   applyLanguage();
-  startPicker();
+  startPicker(second);
   $("loading").hidden = true;
   document.body.dataset.ready = "true";
   performance.mark("ready"); // for the benchmarks, as are the marks of a search
