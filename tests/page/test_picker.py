@@ -8,7 +8,7 @@ import time
 
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, HOME_ZONE, PageTest, click, loaded, open_page, read_address, resize, settle,
+from fixtures import (BROWSERS, HOME_ZONE, PageTest, at_width, click, loaded, open_page, read_address, resize, settle,
                       shown_replay, tool_replay, wait)
 import fixtures
 
@@ -105,10 +105,9 @@ class Picker(PageTest):
         self.assertEqual(shown_replay(browser)["replay"], expected, "the link, followed")
 
     def test_on_a_phones_screen(self):
-        self.needs("narrow_window")
         browser = BROWSERS.get(self.zone)
         try:
-            self.assertEqual(resize(browser, 360, 640)[0], 360, "the window's CSS width")
+            at_width(self, browser, 360, "narrow_window", height=640)
             for lang in ("ja", "en"):
                 with self.subTest(lang=lang):
                     open_page(browser)
