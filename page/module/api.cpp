@@ -319,6 +319,17 @@ EXPORT(tv_time) int tv_time(double second)
     return Answer(json.EndObject());
 }
 
+EXPORT(tv_read_time) int tv_read_time()
+{
+    const Parsed<std::int64_t> parsed = ParseTime(Args[0]);
+    if (!parsed.ok())
+        return Refuse("time", parsed.refusal);
+    Json json;
+    json.BeginObject().Key("second").Number(parsed.value);
+    json.Key("utc").String(UtcIso(parsed.value)).Key("local").String(LocalIso(parsed.value));
+    return Answer(json.EndObject());
+}
+
 EXPORT(tv_odds) int tv_odds(int model)
 {
     Wide total = 0;

@@ -54,6 +54,10 @@ int tv_found_lines();
 // A moment as the tool writes it: {"utc", "local", "offset", "zone"}.
 int tv_time(double second);
 
+// A time as a player gives it, arg 0 "time", as ParseTime reads it: {"second",
+// "utc", "local"}, or its refusal.
+int tv_read_time();
+
 // The odds: model 0 takes the five values a draw uses as independent and
 // uniform, model 1 counts over all 2^32 generator states, once all
 // tv_generator_parts() parts have been added with tv_generator_add; until then

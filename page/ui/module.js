@@ -90,6 +90,7 @@ async function loadWasm(bytes, hooks = {}) {
       return api.tv_found_lines() === 0 ? text(api.tv_output(), api.tv_output_size()) : "";
     },
     time: (second) => call(api.tv_time, [], second),
+    readTime: (text) => call(api.tv_read_time, [text]),
     pickerStart: (second) => call(api.tv_picker_start, [], second),
     pickerNext: () => call(api.tv_picker_next, []),
     odds: (name) => call(api.tv_odds, [], model(name)),

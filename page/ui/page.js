@@ -21,13 +21,17 @@ function applyLanguage() {
   for (const element of document.querySelectorAll("[data-t-label]")) {
     element.setAttribute("aria-label", t(element.dataset.tLabel));
   }
-  pickerBoxes().forEach((box, k) => box.setAttribute("aria-label", t("box")(k + 1)));
+  for (const element of document.querySelectorAll("[data-press-name]")) {
+    element.textContent = t("pressName")(Number(element.dataset.pressName));
+  }
+  for (const element of document.querySelectorAll(".reading")) fillReading(element);
   $("lang").textContent = t("switchTo");
   $("lang").setAttribute("aria-label", t("switchTo"));
   $("lang").lang = lang === "ja" ? "en" : "ja";
-  const status = $("find-status");
-  if (status.dataset.state !== "idle") status.textContent = t(status.dataset.state);
+  sayState();
+  setCount(found.length);
   for (const error of document.querySelectorAll(".error[data-refused]")) sayRefusal(error);
+  if (pickerKept) $("picker-kept").textContent = t(pickerKept);
   showOdds();
 }
 
@@ -54,21 +58,32 @@ function address(fields) {
   return "#" + Object.entries(fields).map(([key, value]) => `${key}=${encodeURIComponent(value)}`).join("&");
 }
 
-// A form sets the address; the address shows the result, so a link shows it too.
-function go(fields) {
-  const hash = address(fields);
-  if (location.hash === hash) showAddress();
-  else location.hash = hash;
+// The whole address of a fragment, as a link to keep or send.
+const fullAddress = (hash) => location.href.replace(/#.*$/, "") + hash;
+
+// What a form answered goes into the address, so that a link shows it again. It is
+// shown already, so the address changes without showing it once more.
+function remember(hash) {
+  if (location.hash !== hash) history.pushState(null, "", hash);
 }
 
+// An address with values shows their result. A section's bare name (#find), as the
+// page's navigation links to, only moves there: it changes no field.
 function showAddress() {
+  if (!location.hash.includes("=")) {
+    const section = location.hash && document.getElementById(location.hash.slice(1));
+    if (section && section.tagName === "SECTION") section.scrollIntoView();
+    return;
+  }
   const fields = readAddress();
   if ("seed" in fields || "time" in fields) {
     const bySeed = "seed" in fields;
     $(bySeed ? "replay-by-seed" : "replay-by-time").checked = true;
+    showChoosers();
     $("replay-start").value = bySeed ? fields.seed : fields.time;
     $("replay-draws").value = fields.draws || "1";
-    replay();
+    choosers.forEach(syncChooser);
+    replay(false);
     $("replay").scrollIntoView();
   } else if ("find" in fields) {
     $("find-pick").value = fields.find;
@@ -76,10 +91,9 @@ function showAddress() {
     $("find-to").value = fields.to || "";
     $("find-draws").value = fields.draws || "1";
     syncGrid();
-    find();
+    choosers.forEach(syncChooser);
+    find(false);
     $("find").scrollIntoView();
-  } else if ("odds" in fields) {
-    $("odds").scrollIntoView();
   }
 }
 
@@ -110,6 +124,33 @@ function readForm(form, names) {
   }
   return { values };
 }
+
+// The platform's own date-and-time picker beside each time field, where the browser has
+// one: what is picked goes into the field as a local time, and what is typed into the
+// field shows in the picker once the module can read it.
+const choosers = [...document.querySelectorAll("input.choose")];
+const chooserLabel = (chooser) => document.querySelector(`label[for="${chooser.id}"]`);
+
+function showChoosers() {
+  for (const chooser of choosers) {
+    const shown = chooser.type === "datetime-local" && !(chooser.dataset.for === "replay-start" && $("replay-by-seed").checked);
+    chooser.hidden = chooserLabel(chooser).hidden = !shown;
+  }
+}
+
+function syncChooser(chooser) {
+  const text = typed($(chooser.dataset.for).value);
+  const read = wasm && text ? wasm.readTime(text) : {};
+  chooser.value = read.local ? read.local.slice(0, 19) : "";
+}
+
+for (const chooser of choosers) {
+  chooser.addEventListener("input", () => {
+    if (chooser.value) $(chooser.dataset.for).value = chooser.value;
+  });
+  $(chooser.dataset.for).addEventListener("input", () => syncChooser(chooser));
+}
+for (const radio of document.querySelectorAll("#replay-form [name=by]")) radio.addEventListener("change", showChoosers);
 
 // --- shared pieces -----------------------------------------------------------------
 
@@ -148,17 +189,33 @@ function sayRefusal(error) {
   else error.replaceChildren(t("refused"), ...inLanguages(texts[lang].refusals[refused](error.answer)));
 }
 
-// Words as nodes: a text, or a list of texts and {lang, text} for words in another
-// language, which are marked as such.
+// Words as nodes: a text, or a list of texts, {lang, text} for words in another
+// language, which are marked as such, and {figure} for a number or a pick, which is
+// never cut across lines.
 function inLanguages(words) {
-  return [].concat(words).map((piece) => (typeof piece === "string" ? piece
-    : Object.assign(document.createElement("span"), { lang: piece.lang, textContent: piece.text })));
+  return [].concat(words).map((piece) => {
+    if (typeof piece === "string") return piece;
+    if ("figure" in piece) return element("span", "figure", piece.figure);
+    return Object.assign(element("span", "", piece.text), { lang: piece.lang });
+  });
+}
+
+function element(name, className, text) {
+  const made = document.createElement(name);
+  if (className) made.className = className;
+  if (text !== undefined) made.textContent = text;
+  return made;
 }
 
 function cell(row, text) {
-  const td = document.createElement("td");
-  td.textContent = text;
-  row.append(td);
+  row.append(element("td", "", text));
+}
+
+// A result shown from a form comes into view, its heading taking the focus, which a
+// screen reader then reads out.
+function bringIntoView(heading) {
+  heading.focus({ preventScroll: true });
+  heading.scrollIntoView({ block: "start" });
 }
 
 // Shows the rows of a list of items (anything with a length and at(index)) kShown at a
@@ -187,28 +244,97 @@ function pagedList(body, button, makeRow) {
   };
 }
 
+// --- times as a player reads them ------------------------------------------------------
+
+// Each language's way of writing a date, a time of day and a zone's name. The date
+// and the time of day are written from a clock face the module worked out, read as
+// if UTC, so that what is shown is the module's time to the second; the zone is
+// named as the browser names its own at that moment.
+const formats = {};
+function formatsOf(language) {
+  formats[language] ||= {
+    date: new Intl.DateTimeFormat(language, { year: "numeric", month: language === "ja" ? "long" : "short",
+      day: "numeric", weekday: "short", timeZone: "UTC" }),
+    clock: new Intl.DateTimeFormat(language, { hour: "numeric", minute: "2-digit", second: "2-digit",
+      hourCycle: "h23", timeZone: "UTC" }),
+    zone: new Intl.DateTimeFormat(language, { timeZoneName: "long" }),
+  };
+  return formats[language];
+}
+
+// The clock face of an ISO time as the module writes it, as a moment read as if UTC.
+function face(iso) {
+  const [year, month, day, hour, minute, second] = iso.match(/^(\d+)-(\d+)-(\d+)T(\d+):(\d+):(\d+)/).slice(1).map(Number);
+  const date = new Date(0);
+  date.setUTCFullYear(year, month - 1, day);
+  date.setUTCHours(hour, minute, second);
+  return date;
+}
+
+// A <time> of an ISO time: its date and its time of day, each kept on one line.
+function timeNode(iso) {
+  const { date, clock } = formatsOf(lang);
+  const shown = face(iso);
+  const node = element("time");
+  node.dateTime = iso;
+  node.append(element("span", "", date.format(shown)), " ", element("span", "", clock.format(shown)));
+  return node;
+}
+
+// A moment as a player reads it: local time first with its zone named, then UTC.
+function readingNode(utc, local) {
+  const node = element("span", "reading");
+  Object.assign(node.dataset, { utc, local });
+  fillReading(node);
+  return node;
+}
+
+function fillReading(node) {
+  const { utc, local } = node.dataset;
+  const zone = formatsOf(lang).zone.formatToParts(face(utc)).find((part) => part.type === "timeZoneName");
+  const inUtc = element("span", "utc");
+  inUtc.append(t("utcOpen"), timeNode(utc), t("utcClose"));
+  node.replaceChildren(timeNode(local), " ", element("span", "zone", zone ? zone.value : ""), " ", inUtc);
+}
+
 // --- the picker -----------------------------------------------------------------------
 
 // The program itself: the clock read once as the page opens, in whole seconds since
 // 1970, seeds the generator; the first pick is shown, and the next at each press.
 // Nothing is kept: opening the page again is starting the program again.
 let pickerStart = null;
-const pickerBoxes = () => document.querySelectorAll(".picker-numbers input");
+const pickerShown = []; // every pick shown since the page opened, the first first
+let pickerKept = "";    // what the last copy or share said, by its key
+const pickerBoxes = () => document.querySelectorAll(".picker-numbers .box");
 
 function startPicker(second) {
   pickerStart = wasm.pickerStart(second);
   if (pickerStart.error) return;
-  $("picker-utc").textContent = pickerStart.utc || "";
-  $("picker-local").textContent = pickerStart.local ? `(${pickerStart.local})` : "";
+  if (pickerStart.utc) $("picker-time").replaceChildren(readingNode(pickerStart.utc, pickerStart.local));
   $("picker-seed").textContent = String(pickerStart.seed);
   showPick(pickerStart);
 }
 
-// Shows a pick, and links its start with every pick shown so far.
-function showPick({ pick, press }) {
-  pickerBoxes().forEach((box, k) => { box.value = String(pick[k]); });
+// The address that replays every pick shown so far.
+function pickerAddress() {
   const start = pickerStart.utc ? { time: pickerStart.utc } : { seed: String(pickerStart.seed) };
-  $("picker-link").href = address({ ...start, draws: String(press + 1) });
+  return address({ ...start, draws: String(pickerShown.length) });
+}
+
+// Shows a pick, lists it first among those shown, and links its start with every one.
+function showPick({ pick, press }) {
+  pickerBoxes().forEach((box, k) => { box.textContent = String(pick[k]); });
+  pickerShown.push({ press, pick });
+  const item = element("li");
+  Object.assign(item.dataset, { press, pick: pick.join(" ") });
+  const name = element("span", "press");
+  name.dataset.pressName = press;
+  name.textContent = t("pressName")(press);
+  item.append(name, " ", element("span", "pick", pick.join(" ")));
+  $("picker-history").prepend(item);
+  const hash = pickerAddress();
+  $("picker-link").href = hash;
+  $("picker-address").textContent = fullAddress(hash);
 }
 
 // A press, as the dialog's button: the next pick, said once as one pick; the focus stays.
@@ -219,6 +345,63 @@ $("picker-change").addEventListener("click", () => {
   $("picker-said").textContent = t("said")(next.pick);
 });
 
+// The picks shown so far as a text to keep: their start, its seed, each pick, and the
+// link that replays them, in the page's language.
+function keptText() {
+  const reading = pickerStart.utc ? readingNode(pickerStart.utc, pickerStart.local).textContent : "";
+  const picks = pickerShown.map(({ press, pick }) => ({ name: t("pressName")(press), pick }));
+  return t("kept")({ reading, seed: pickerStart.seed, picks, link: fullAddress(pickerAddress()) });
+}
+
+function sayKept(key) {
+  pickerKept = key;
+  $("picker-kept").textContent = t(key);
+}
+
+// Copies the text to the clipboard where the browser lets the page; elsewhere shows it
+// selected, for the player to copy as they copy any text.
+async function keep(text) {
+  const area = $("picker-copy-text");
+  try {
+    await navigator.clipboard.writeText(text);
+    area.hidden = true;
+    sayKept("copied");
+    return;
+  } catch {
+    // No clipboard for the page: the selection instead.
+  }
+  area.value = text;
+  area.hidden = false;
+  area.focus();
+  area.select();
+  let copied = false;
+  try {
+    copied = document.execCommand("copy");
+  } catch {
+    copied = false;
+  }
+  sayKept(copied ? "copied" : "selectToCopy");
+}
+
+$("picker-copy").addEventListener("click", () => {
+  if (pickerStart && !pickerStart.error) keep(keptText());
+});
+// Shares through the system's own sheet where the browser has one, and copies elsewhere.
+$("picker-share").addEventListener("click", async () => {
+  if (!pickerStart || pickerStart.error) return;
+  const text = keptText();
+  if (navigator.share) {
+    try {
+      await navigator.share({ title: t("title"), text });
+      sayKept("shared");
+      return;
+    } catch (error) {
+      if (error.name === "AbortError") return;
+    }
+  }
+  keep(text);
+});
+
 // --- replay ---------------------------------------------------------------------------
 
 const replayList = pagedList($("replay-picks"), $("replay-more"), (pick, press) => {
@@ -226,28 +409,38 @@ const replayList = pagedList($("replay-picks"), $("replay-more"), (pick, press) 
   row.dataset.press = press;
   row.dataset.pick = pick.join(" ");
   cell(row, String(press));
-  cell(row, pick.join(" "));
+  row.append(element("td", "pick", pick.join(" ")));
   return row;
 });
 
-function replay() {
-  if (!wasm) return;
+// Shows the picks of the start in the form; a refusal takes the last result away.
+// Returns the values read, or null if refused.
+function replay(fromForm) {
+  if (!wasm) return null;
   const bySeed = $("replay-by-seed").checked;
   const { values, refusal } = readForm("replay", ["start", "draws"]);
   const answer = refusal || wasm.replay(values.start, values.draws, bySeed);
-  if (answered("replay", answer)) return;
+  if (answered("replay", answer)) {
+    $("replay-result").hidden = true;
+    $("replay-seed").textContent = "";
+    $("replay-time").replaceChildren();
+    replayList.reset([]);
+    return null;
+  }
   $("replay-seed").textContent = String(answer.seed);
-  $("replay-utc").textContent = answer.utc || "";
-  $("replay-local").textContent = answer.local || "";
+  $("replay-time").replaceChildren(answer.utc ? readingNode(answer.utc, answer.local) : "");
+  for (const fact of [$("replay-time"), $("replay-time").previousElementSibling]) fact.hidden = !answer.utc;
   replayList.reset(answer.picks);
   $("replay-result").hidden = false;
+  document.body.dataset.last = "replay";
+  if (fromForm) bringIntoView($("replay-result-title"));
+  return values;
 }
 
 $("replay-form").addEventListener("submit", (event) => {
   event.preventDefault();
-  const { values, refusal } = readForm("replay", ["start", "draws"]);
-  if (answered("replay", refusal || {})) return;
-  go({ [$("replay-by-seed").checked ? "seed" : "time"]: values.start, draws: values.draws });
+  const values = replay(true);
+  if (values) remember(address({ [$("replay-by-seed").checked ? "seed" : "time"]: values.start, draws: values.draws }));
 });
 
 // --- find -----------------------------------------------------------------------------
@@ -279,22 +472,37 @@ function foundStarts() {
   };
 }
 let found = foundStarts();
+// A found start: when it was, local and UTC, after which press, and a link to its replay.
 const findList = pagedList($("find-results"), $("find-more"), (start) => {
   const [second, utc, local, press] = wasm.foundLines(start).trim().split(",");
-  const row = document.createElement("tr");
-  Object.assign(row.dataset, { second, utc, local, press });
-  cell(row, utc);
-  cell(row, local);
-  cell(row, press);
-  return row;
+  const item = element("li");
+  Object.assign(item.dataset, { second, utc, local, press });
+  const when = element("span", "when");
+  when.append(readingNode(utc, local));
+  const pressed = element("span", "press");
+  pressed.dataset.pressName = press;
+  pressed.textContent = t("pressName")(Number(press));
+  const link = element("a", "", t("replayThis"));
+  link.dataset.t = "replayThis";
+  link.href = address({ time: utc, draws: String(Number(press) + 1) });
+  item.append(when, " ", pressed, " ", link);
+  return item;
 });
 let searcher = null;
 
 function setState(state) {
-  const status = $("find-status");
-  status.dataset.state = state;
-  status.textContent = state === "idle" ? "" : t(state);
+  $("find-status").dataset.state = state;
+  sayState();
   $("find-cancel").disabled = state !== "running";
+}
+
+// The search's state in words; once cancelled, with how far it had gone.
+function sayState() {
+  const status = $("find-status");
+  const { state } = status.dataset;
+  const progress = $("find-progress");
+  const share = Math.floor((100 * progress.value) / progress.max);
+  status.textContent = state === "idle" ? "" : state === "cancelled" ? t("cancelledAt")(share) : t(state);
 }
 
 function setCount(count) {
@@ -339,23 +547,31 @@ function findForm() {
   return read;
 }
 
+// Starts a search of the form's input. Returns the values read, or null if refused: a
+// refusal ends the search before it and takes its result away.
 // A classic script's top-level function takes the place of the browser's own window.find,
 // which nothing on the page calls.
 // eslint-disable-next-line no-redeclare
-function find() {
-  if (!wasm) return;
+function find(fromForm) {
+  if (!wasm) return null;
   const { values: input, refusal } = findForm();
-  // Refusals come from the same parsers on the page's thread, before a worker starts,
-  // so that a bad input leaves the last results in place.
+  // Refusals come from the same parsers on the page's thread, before a worker starts.
   const check = refusal || wasm.find(input.pick, input.from, input.to, input.draws, true);
-  if (answered("find", check)) return;
+  const refused = answered("find", check);
   stopSearch();
   $("find-csv").hidden = true;
   found = foundStarts();
   findList.reset(found);
   setCount(0);
   $("find-progress").value = 0;
+  $("find-result").hidden = refused;
+  if (refused) {
+    setState("idle");
+    return null;
+  }
   setState("running");
+  document.body.dataset.last = "find";
+  if (fromForm) bringIntoView($("find-result-title"));
   performance.mark("find-start");
   searcher = startWorker((worker, data) => {
     if (worker !== searcher) return;
@@ -375,6 +591,7 @@ function find() {
     }
   });
   searcher.postMessage({ type: "find", ...input });
+  return input;
 }
 
 // The CSV's lines are written out when it is asked for: most searches are never saved,
@@ -398,14 +615,18 @@ for (const type of ["pointerdown", "focus", "click"]) $("find-csv").addEventList
 
 $("find-form").addEventListener("submit", (event) => {
   event.preventDefault();
-  const { values, refusal } = findForm();
-  if (answered("find", refusal || {})) return;
-  const { pick, ...rest } = values;
-  go({ find: pick, ...rest });
+  const values = find(true);
+  if (values) {
+    const { pick, ...rest } = values;
+    remember(address({ find: pick, ...rest }));
+  }
 });
+// What was found before Cancel stays, with how far the search had gone and its CSV.
 $("find-cancel").addEventListener("click", () => {
   stopSearch();
   setState("cancelled");
+  offerCsv();
+  $("find-go").focus();
 });
 
 // The grid shows the numbers typed, as the module reads them, and a click adds or
@@ -420,28 +641,49 @@ function syncGrid() {
   }
 }
 for (let number = 1; number <= 31; number++) {
-  const button = document.createElement("button");
+  const button = element("button", "", String(number));
   button.type = "button";
   button.dataset.number = number;
-  button.textContent = number;
+  button.tabIndex = number === 1 ? 0 : -1;
   button.setAttribute("aria-pressed", "false");
   button.addEventListener("click", () => {
     const kept = gridNumbers.filter((shown) => shown !== number);
     if (kept.length === gridNumbers.length) kept.push(number);
     $("find-pick").value = kept.sort((a, b) => a - b).join(" ");
     syncGrid();
+    focusInGrid(button);
   });
   $("find-grid").append(button);
 }
 $("find-pick").addEventListener("input", syncGrid);
+
+// The grid is one stop for Tab, as a toolbar is: the arrow keys move within it, Up and
+// Down by a row as it is laid out, Home and End to its ends.
+function focusInGrid(button) {
+  for (const other of $("find-grid").children) other.tabIndex = other === button ? 0 : -1;
+  button.focus();
+}
+$("find-grid").addEventListener("keydown", (event) => {
+  const buttons = [...$("find-grid").children];
+  const at = buttons.indexOf(document.activeElement);
+  if (at < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+  const row = buttons.filter((button) => button.offsetTop === buttons[0].offsetTop).length;
+  const to = { ArrowLeft: at - 1, ArrowRight: at + 1, ArrowUp: at - row, ArrowDown: at + row, Home: 0,
+    End: buttons.length - 1 }[event.key];
+  if (to === undefined) return;
+  event.preventDefault();
+  focusInGrid(buttons[Math.max(0, Math.min(buttons.length - 1, to))]);
+});
 
 // --- odds -----------------------------------------------------------------------------
 
 // The chart is laid out for the width it is given, a unit a CSS pixel, so that its
 // labels keep the page's small text size however narrow the window; where the
 // numbers' labels would touch, only 1 and every fifth are labelled. It is drawn again
-// when its width changes.
+// when its width changes. It is one control, as a slider: a tap on a bar, or the arrow
+// keys, choose a number, whose figure is shown beneath it until another is chosen.
 let chartExcesses = null;
+let chartChosen = 1;
 
 function drawChart(excesses) {
   chartExcesses = excesses;
@@ -449,11 +691,11 @@ function drawChart(excesses) {
   const svg = $("odds-chart");
   const ns = "http://www.w3.org/2000/svg";
   const make = (name, attributes, text) => {
-    const element = document.createElementNS(ns, name);
-    for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
-    if (text !== undefined) element.textContent = text;
-    svg.append(element);
-    return element;
+    const made = document.createElementNS(ns, name);
+    for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
+    if (text !== undefined) made.textContent = text;
+    svg.append(made);
+    return made;
   };
   svg.replaceChildren();
   const em = parseFloat(getComputedStyle(svg).fontSize);
@@ -483,16 +725,48 @@ function drawChart(excesses) {
     });
     bar.dataset.number = index + 1;
     bar.dataset.excess = excesses[index];
-    const title = document.createElementNS(ns, "title");
-    title.textContent = `${t("number")} ${index + 1}: ${excesses[index]} % ${t("excess")}`;
-    bar.append(title);
     if (everyNumber || index === 0 || (index + 1) % 5 === 0)
       make("text", { x: x + step * 3 / 8, y: height - em / 2, "text-anchor": "middle" }, String(index + 1));
   });
+  chooseBar(chartChosen);
 }
 new ResizeObserver(() => {
   if (chartExcesses) drawChart(chartExcesses);
 }).observe($("odds-chart"));
+
+// Shows the chosen number's figure, beneath the chart and as the slider's value.
+function chooseBar(number) {
+  if (!chartExcesses) return;
+  chartChosen = Math.max(1, Math.min(31, number));
+  const svg = $("odds-chart");
+  for (const bar of svg.querySelectorAll("rect")) bar.classList.toggle("chosen", Number(bar.dataset.number) === chartChosen);
+  const words = t("barValue")(chartChosen, chartExcesses[chartChosen - 1]);
+  svg.setAttribute("aria-valuenow", chartChosen);
+  svg.setAttribute("aria-valuetext", words);
+  $("odds-bar").textContent = words;
+}
+
+$("odds-chart").addEventListener("keydown", (event) => {
+  const to = { ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1, PageDown: -5, PageUp: 5 }[event.key];
+  const end = { Home: 1, End: 31 }[event.key];
+  if (to === undefined && end === undefined) return;
+  event.preventDefault();
+  chooseBar(end || chartChosen + to);
+});
+// The bar under a tap or a pointer held down on the chart, or the nearest to it.
+function barAt(event) {
+  let nearest = null;
+  for (const bar of $("odds-chart").querySelectorAll("rect[data-number]")) {
+    const box = bar.getBoundingClientRect();
+    const distance = Math.abs(event.clientX - (box.left + box.right) / 2);
+    if (!nearest || distance < nearest.distance) nearest = { number: Number(bar.dataset.number), distance };
+  }
+  if (nearest) chooseBar(nearest.number);
+}
+$("odds-chart").addEventListener("pointerdown", barAt);
+$("odds-chart").addEventListener("pointermove", (event) => {
+  if (event.buttons) barAt(event);
+});
 
 // The figures of each model, by name, once worked out: they never change. The five
 // values independent take tens of milliseconds, a hundred in WebKit: they are worked out
@@ -519,21 +793,35 @@ function showOdds() {
     if (odds[model]) $(`odds-${model}-report`).textContent = t("report")(odds[model]);
   }
   const shown = odds[$("odds-model").value];
-  if (!shown) return;
-  drawChart(shown.numbers);
-  const describe = (side) => `${side.picks.map((pick) => pick.join(" ")).join(", ")} (${t("ratio")} ${side.ratio})`;
-  $("odds-extremes").textContent = `${t("most")}: ${describe(shown.most)} / ${t("least")}: ${describe(shown.least)}`;
+  if (shown) {
+    drawChart(shown.numbers);
+    $("odds-extremes").replaceChildren(...inLanguages(t("extremes")(shown.most, shown.least)));
+  }
+  if (pickChance) showPickChance();
+}
+
+let pickChance = null; // the last pick weighed: {independent, generator}
+function showPickChance() {
+  const { independent, generator } = pickChance;
+  const result = $("odds-pick-result");
+  result.dataset.independentRatio = independent.ratio;
+  if (generator) result.dataset.generatorRatio = generator.ratio;
+  result.replaceChildren(...inLanguages(t("pickChance")(independent.pick, independent.ratio, generator && generator.ratio)));
 }
 
 function pickOdds() {
   const { values, refusal } = readForm("odds", ["pick"]);
   const independent = refusal || wasm.pickOdds("independent", values.pick);
-  if (answered("odds", independent)) return;
-  const generator = odds.generator ? wasm.pickOdds("generator", values.pick) : null;
-  const result = $("odds-pick-result");
-  result.dataset.independentRatio = independent.ratio;
-  if (generator) result.dataset.generatorRatio = generator.ratio;
-  result.textContent = t("pickChance")(independent.pick.join(" "), independent.ratio, generator && generator.ratio);
+  if (answered("odds", independent)) {
+    pickChance = null;
+    const result = $("odds-pick-result");
+    result.replaceChildren();
+    delete result.dataset.independentRatio;
+    delete result.dataset.generatorRatio;
+    return;
+  }
+  pickChance = { independent, generator: odds.generator ? wasm.pickOdds("generator", values.pick) : null };
+  showPickChance();
 }
 
 $("odds-pick-form").addEventListener("submit", (event) => {
@@ -604,8 +892,9 @@ async function start() {
   $("replay-start").value = now.local.slice(0, 19);
   $("find-from").value = now.local.slice(0, 10) + "T00:00:00";
   $("find-to").value = now.local.slice(0, 10) + "T23:59:59";
-  applyLanguage();
+  choosers.forEach(syncChooser);
   startPicker(second);
+  applyLanguage();
   $("loading").hidden = true;
   document.body.dataset.ready = "true";
   performance.mark("ready"); // for the benchmarks, as are the marks of a search
@@ -618,6 +907,7 @@ $("lang").addEventListener("click", () => {
   applyLanguage();
 });
 window.addEventListener("hashchange", showAddress);
+showChoosers();
 applyLanguage();
 start().catch((error) => {
   $("loading").replaceChildren(t("cannotRun"), ...inLanguages({ lang: "en", text: error.message }));

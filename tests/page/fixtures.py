@@ -356,7 +356,7 @@ def show_address(browser, hash_):
     """Shows an address in the page already open, as a link in it would. The replay's
     result is blanked first, so that one still shown cannot pass for the new one."""
     browser.execute_script("""
-        for (const id of ["replay-seed", "replay-utc", "replay-local", "replay-error", "replay-picks"]) {
+        for (const id of ["replay-seed", "replay-time", "replay-error", "replay-picks"]) {
           const element = document.getElementById(id);
           if (element) element.replaceChildren();
         }
@@ -402,13 +402,15 @@ const rows = (selector, ...names) =>
 const bar = (id) => { const e = document.getElementById(id); return e ? [e.value, e.max] : null; };
 const link = document.getElementById("find-csv");
 const result = document.getElementById("odds-pick-result");
+// A time the page shows: the module's UTC and local ISO forms it is written from.
+const reading = (id) => { const e = document.querySelector(`#${id} .reading`); return e ? e.dataset : {}; };
 return {
-  replay: {seed: text("replay-seed"), utc: text("replay-utc"), local: text("replay-local"),
+  replay: {seed: text("replay-seed"), utc: reading("replay-time").utc || "", local: reading("replay-time").local || "",
            picks: rows("#replay-picks [data-pick]", "data-press", "data-pick")},
   replayError: text("replay-error"),
   // A found start as the tool lists it: its UTC and local times, and the press.
   find: {count: (document.getElementById("find-count") || {dataset: {}}).dataset.count,
-         rows: [...document.querySelectorAll("#find-results tr")].map((e) =>
+         rows: [...document.querySelectorAll("#find-results li")].map((e) =>
            [e.dataset.utc && e.dataset.local ? e.dataset.utc + " " + e.dataset.local : null, e.dataset.press])},
   findState: (document.getElementById("find-status") || {dataset: {}}).dataset.state,
   findProgress: bar("find-progress"),

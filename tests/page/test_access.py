@@ -10,7 +10,8 @@ from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE, PageTest
 import fixtures
 
 CONTROLS_JS = """
-return [...document.querySelectorAll('input:not([type=hidden]), button, select, textarea, a[href]')]
+return [...document.querySelectorAll('input:not([type=hidden]), button, select, textarea, a[href], summary, ' +
+                                     '[tabindex]:not([tabindex="-1"])')]
   .filter((e) => !e.disabled && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden');
 """
 AXE_RUN_JS = """
@@ -123,10 +124,25 @@ class Keyboard(PageTest):
         self.assertEqual(settle(lambda: state(browser)["replay"], expected), expected, "the replay by keyboard")
         tab_to("find-pick")
         retype("")
-        for number in ("3", "8", "9", "11", "19"):
-            tab_to(number)
+        # The grid is one stop, at its first number; the arrow keys move in it.
+        browser.press_keys(Keys.TAB)
+        self.assertEqual(browser.execute_script(focused), "1", "the stop after the pick's field")
+        keys = {"3": Keys.ARROW_RIGHT * 2, "8": Keys.ARROW_RIGHT * 5, "9": Keys.ARROW_RIGHT, "11": Keys.ARROW_RIGHT * 2}
+        for number in ("3", "8", "9", "11"):
+            browser.press_keys(keys[number])
+            self.assertEqual(browser.execute_script(focused), number, "the number the arrows reached")
             browser.press_keys(Keys.SPACE)
-        tab_to("find-from")
+        # Down moves a row as laid out: as many numbers as the first row holds.
+        row = browser.execute_script("""const b = [...document.querySelectorAll('#find-grid button')];
+            return b.filter((e) => e.offsetTop === b[0].offsetTop).length;""")
+        browser.press_keys(Keys.ARROW_DOWN)
+        self.assertEqual(browser.execute_script(focused), str(11 + row), "the number under 11")
+        browser.press_keys(Keys.END)
+        self.assertEqual(browser.execute_script(focused), "31", "End")
+        browser.press_keys(Keys.HOME + Keys.ARROW_RIGHT * 18 + Keys.SPACE)
+        self.assertEqual(browser.execute_script(focused), "19", "Home, then 18 to the right")
+        browser.press_keys(Keys.TAB)
+        self.assertEqual(browser.execute_script(focused), "find-from", "the stop after the grid")
         retype(DAY[0])
         tab_to("find-to")
         retype(DAY[1] + Keys.ENTER)
@@ -139,13 +155,17 @@ class Keyboard(PageTest):
         browser.execute_script("""window.tessavroFocused = [];
             document.addEventListener('focusin', (e) => window.tessavroFocused.push(e.target));
             document.activeElement && document.activeElement.blur();""")
-        browser.press_keys(Keys.TAB * (len(controls) + 5))
         # Tab stops once in a group of radio buttons, at the one checked; arrows move in it.
-        # The picker's boxes are no stops, as the dialog's are not (tabindex -1).
-        missed = browser.execute_script(CONTROLS_JS.replace("return ", "const all = ", 1) + """
+        # The grid is one stop. A date-and-time picker may be several, one a part of it.
+        missed_js = CONTROLS_JS.replace("return ", "const all = ", 1) + """
             const reached = (e) => window.tessavroFocused.some((f) => f === e ||
               (e.type === 'radio' && f.type === 'radio' && f.name === e.name && f.form === e.form));
-            return all.filter((e) => e.tabIndex >= 0 && !reached(e)).map((e) => e.id || e.outerHTML.slice(0, 80));""")
+            return all.filter((e) => e.tabIndex >= 0 && !reached(e)).map((e) => e.id || e.outerHTML.slice(0, 80));"""
+        for _ in range(10):
+            browser.press_keys(Keys.TAB * len(controls))
+            missed = browser.execute_script(missed_js)
+            if not missed:
+                break
         self.assertEqual(missed, [], "controls Tab never reached")
 
 

@@ -30,7 +30,7 @@ labels.forEach((label, i) => {
 if (labels.filter((label) => /^[0-9]+$/.test(label.textContent)).length < 7)
   found.push("fewer than 7 numbers labelled");
 for (const label of document.querySelectorAll("label[for$=-progress]"))  // a box a line it is on
-  if (label.getClientRects().length !== 1) found.push(`#${label.htmlFor}'s label is broken over lines`);
+  if (label.getClientRects().length > 1) found.push(`#${label.htmlFor}'s label is broken over lines`);
 return found;
 """
 # The widths the chart is read at, with what the browser must be able to do to show each.

@@ -23,8 +23,10 @@ PICKER_JS = """
 const text = (id) => document.getElementById(id).textContent;
 const live = [...document.querySelectorAll("#picker [aria-live], #picker [role=status], #picker [role=alert], " +
                                            "#picker output")];
-return {pick: [1, 2, 3, 4, 5].map((k) => document.getElementById("picker-" + k).value).join(" "),
-        utc: text("picker-utc"), local: text("picker-local"), seed: text("picker-seed"), said: text("picker-said"),
+const reading = document.querySelector("#picker-time .reading").dataset;
+return {pick: [1, 2, 3, 4, 5].map((k) => text("picker-" + k)).join(" "),
+        utc: reading.utc, local: reading.local, seed: text("picker-seed"), said: text("picker-said"),
+        kept: text("picker-kept"),
         link: document.getElementById("picker-link").getAttribute("href"),
         live: live.map((e) => e.id), focus: document.activeElement && document.activeElement.id};
 """
@@ -80,9 +82,10 @@ class Picker(PageTest):
         self.assertGreaterEqual(second, int(before) + shift, "the second the page read: before it opened")
         self.assertLessEqual(second, int(after) + shift, "the second the page read: after it was ready")
         expected = tool_replay("time", shown["utc"], 1 + len(PRESSES), self.zone)
-        self.assertEqual([shown["seed"], shown["local"]], [expected["seed"], f"({expected['local']})"],
+        self.assertEqual([shown["seed"], shown["local"]], [expected["seed"], expected["local"]],
                          "the seed and the local time")
-        self.assertEqual(shown["live"], ["picker-said"], "what is read out when it changes")
+        # The pick is said in one region; the other says what a copy or share did.
+        self.assertEqual(shown["live"], ["picker-said", "picker-kept"], "what is read out when it changes")
         picks = [shown["pick"]]
 
         def taken():  # a pick may be the one before: the link's count of picks tells
@@ -97,7 +100,8 @@ class Picker(PageTest):
                 browser.press_keys(press)
             shown = wait(taken, f"the pick after {press!r}", 5)
             picks.append(shown["pick"])
-            self.assertEqual(shown["said"], "数字は " + "、".join(shown["pick"].split()), "the pick said")
+            self.assertEqual([shown["said"], shown["kept"]], ["数字は " + "、".join(shown["pick"].split()), ""],
+                             "the pick said, once")
             self.assertEqual(shown["focus"], "picker-change", f"the focus after {press!r}")
         self.assertEqual(picks, [pick for _, pick in expected["picks"]], "the picks, on opening and at each press")
         self.assertEqual(read_address(shown["link"]), {"time": shown["utc"], "draws": str(len(picks))}, "the link")

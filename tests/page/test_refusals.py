@@ -1,5 +1,6 @@
 """Every kind of refusal in each form, in Japanese and in English: the words are the
-tool's, the refused field is marked and takes the focus, the result shown before stays."""
+tool's, the refused field is marked and takes the focus, the result shown before is taken
+away and the address keeps the last input answered."""
 import re
 
 from fixtures import (BROWSERS, DAY, MARK_JS, REFUSED_JS, SHARED_ZONE, PageTest, address, click, fill, latin_words,
@@ -46,7 +47,10 @@ FORMS = {  # the form's fields, their defaults, the button, and the state it sho
     "find": ({"pick": "3 8 9 11 19", "from": DAY[0], "to": DAY[1], "draws": "1"}, "find-go", "find"),
     "odds": ({"pick": ""}, "odds-pick-go", "pickRatios"),
 }
-TAKEN = {  # an answer each form takes: the one whose result the refusals must keep
+# What each form's result shows once a refusal has taken it away.
+CLEARED = {"replay": {"seed": "", "utc": "", "local": "", "picks": []}, "find": {"count": "0", "rows": []},
+           "pickRatios": [None, None]}
+TAKEN = {  # an answer each form takes: the one shown before each refusal
     "replay": {"by": "seed", "start": "12345", "draws": "2"},
     "find": FORMS["find"][0],
     "odds": {"pick": "3 8 9 11 19"},
@@ -83,7 +87,7 @@ class Refusals(PageTest):
 
     def test_every_kind_in_both_languages(self):
         browser = BROWSERS.get(self.zone)
-        # A result in each form, to be kept through every refusal.
+        # A result in each form, for each refusal to take away.
         open_page(browser, address(seed="12345", draws="2"))
         shown_replay(browser)
         search(browser, "3 8 9 11 19", *DAY, 1)
@@ -91,7 +95,7 @@ class Refusals(PageTest):
         fill(browser, "odds-pick", "3 8 9 11 19")
         click(browser, "odds-pick-go")
         before = wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
-        self.assertTrue(before["replay"]["picks"] and before["find"]["rows"], "results to keep")
+        self.assertTrue(before["replay"]["picks"] and before["find"]["rows"], "results to take away")
         kinds = browser.execute_script("return wasm.refusalKinds()")
         self.assertIn("skipped-local-time", kinds, "the module's kinds of refusal")
         self.assertEqual(sorted(set(kinds) - {kind for kind, _, _, _ in REFUSALS}), [], "kinds no case meets")
@@ -103,6 +107,7 @@ class Refusals(PageTest):
                 reason = tool_refusal(*tool_args(form, fields), zone=self.zone).replace(f"TZ={self.zone}", zone_name)
                 error_id = f"{form}-error"
                 browser.execute_script("document.getElementById(arguments[0]).dataset.refused = ''", error_id)
+                answered_address = state(browser)["hash"]
                 submit(browser, form, fields)
                 shown_kind, ja, en = wait(lambda: browser.execute_script(REFUSED_JS, error_id), f"{kind} shown", 5)
                 self.assertEqual(shown_kind, kind, "the kind the page was given")
@@ -114,7 +119,8 @@ class Refusals(PageTest):
                 self.assertRegex(words, r"[\u3040-\u30ff\u4e00-\u9fff]{4}", f"no Japanese sentence: {ja}")
                 for value in re.findall(r"[0-9][0-9:+-]*", english):
                     self.assertIn(value, ja, f"the value {value} of {english!r}")
-                self.assertEqual(state(browser)[kept], before[kept], "the result shown before changed")
+                self.assertEqual(state(browser)[kept], CLEARED[kept], "the result shown before the refusal")
+                self.assertEqual(state(browser)["hash"], answered_address, "the address after the refusal")
                 mark = browser.execute_script(MARK_JS, error_id, field, form)
                 self.assertEqual(f"{form}-{mark['field']}", field, "the answer's field")
                 self.assertEqual(mark["keys"], sorted(["field", "refused", *VALUES.get(kind, [])]), "the answer's keys")
