@@ -2,6 +2,7 @@
 zone of the page it is compared with; the browsers of the run; opening addresses, filling
 forms and reading what the page shows; bounded waits; and the times and zones used by
 several test files. run.py sets it up with configure()."""
+import calendar
 import collections
 import contextlib
 import csv
@@ -141,6 +142,34 @@ def tool_find(pick, start, end, draws, zone):
         match = re.fullmatch(r"(\S+ \S+)(?: press (\d+))?", line)
         rows.append([match.group(1), match.group(2) or "0"])
     return rows
+
+
+# A time as the page writes it for a reader, in each language: a date with its weekday,
+# and the time of day, read from a clock face the module wrote.
+READING = {
+    "ja": re.compile(r"(\d{4})年(\d{1,2})月(\d{1,2})日\((.)\) (\d{1,2}):(\d\d):(\d\d)"),
+    "en": re.compile(r"([A-Z][a-z]{2}), ([A-Z][a-z]{2}) (\d{1,2}), (\d{4}) (\d\d):(\d\d):(\d\d)"),
+}
+WEEKDAYS = {"ja": "月火水木金土日", "en": ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]}
+MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+
+
+def readings(text, lang):
+    """The times a text holds as the page writes them, each as the clock face it shows
+    (YYYY-MM-DDTHH:MM:SS), in order; a weekday that is not its date's fails."""
+    faces = []
+    for match in READING[lang].finditer(text):
+        if lang == "ja":
+            year, month, day, weekday, hour, minute, second = match.groups()
+        else:
+            weekday, month, day, year, hour, minute, second = match.groups()
+            month = MONTHS.index(month) + 1
+        face = f"{int(year):04}-{int(month):02}-{int(day):02}T{int(hour):02}:{minute}:{second}"
+        real = WEEKDAYS[lang][calendar.weekday(int(year), int(month), int(day))]
+        if weekday != real:
+            raise AssertionError(f"{match.group(0)!r} gives the weekday {weekday}, not {real}")
+        faces.append(face)
+    return faces
 
 
 def latin_words(text):

@@ -2,6 +2,7 @@
 alone, no WCAG A or AA fault axe-core can find, and the page's two languages."""
 import os
 
+from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE, PageTest, address, at_width, click, fill,
@@ -297,3 +298,44 @@ class Language(PageTest):
                 self.assertEqual(state(browser)["replay"], expected, "the result after switching languages")
                 if browser_lang != "ja":
                     BROWSERS.close(HOME_ZONE, browser_lang)
+
+
+IN_VIEW_JS = """
+// A result's heading: whether it has the focus, stands in the window, and shows the focus.
+const e = document.getElementById(arguments[0]);
+const r = e.getBoundingClientRect();
+const style = getComputedStyle(e);
+return {focused: document.activeElement === e, inView: r.top >= 0 && r.bottom <= innerHeight,
+        outlined: style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2};
+"""
+
+
+class InView(PageTest):
+    """A replay or a search asked for by its form brings its result's heading into view,
+    with the focus on it, shown, for a screen reader to read out."""
+    zone = HOME_ZONE
+
+    def test_a_result_asked_for_by_a_form_comes_into_view(self):
+        browser = BROWSERS.get(self.zone)
+        forms = [("replay", {"replay-draws": "3"}, "replay-result-title"),
+                 ("find", {"find-pick": "3 8 9 11 19", "find-from": DAY[0], "find-to": DAY[1]}, "find-result-title")]
+        try:
+            for width, capability in ((360, "narrow_window"), (1280, None)):
+                for form, fields, heading in forms:
+                    with self.subTest(form, width=width):
+                        at_width(self, browser, width, capability, height=640)
+                        open_page(browser)
+                        loaded(browser)
+                        for id_, value in fields.items():
+                            fill(browser, id_, value)
+                        browser.execute_script("window.scrollTo(0, 0)")
+                        browser.find_element(By.ID, list(fields)[-1]).send_keys(Keys.ENTER)
+                        expected = {"focused": True, "inView": True, "outlined": True}
+                        self.assertEqual(settle(lambda: browser.execute_script(IN_VIEW_JS, heading), expected),
+                                         expected, heading)
+                        if form == "find":
+                            self.assertEqual(wait_search(browser)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1,
+                                                                                             self.zone))
+                            self.assertTrue(browser.execute_script(IN_VIEW_JS, heading)["focused"], "after the search")
+        finally:
+            resize(browser, 1280, 1400)

@@ -7,8 +7,12 @@ import time
 
 from selenium.webdriver.common.by import By
 
-from fixtures import (BROWSERS, CSV_JS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, fill, opened, search, settle,
-                      state, tool_find, wait, wait_search)
+from selenium.webdriver.common.keys import Keys
+
+from fixtures import (BROWSERS, CSV_JS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, fill, opened, readings, search,
+                      settle, state, tool_find, tool_replay, wait, wait_search)
+
+ROW_TEXTS_JS = "return [...document.querySelectorAll('#find-results li')].map((e) => e.textContent)"
 
 
 # The rows the page lists at a time: as many again come with each press of its button.
@@ -72,6 +76,10 @@ class Find(PageTest):
                 self.assertEqual(len(rows), min(PAGE_ROWS, len(expected)), f"{what}: rows listed")
                 self.assertEqual(rows, expected[:len(rows)], what)
                 self.assertEqual(shown["find"]["count"], str(len(expected)), f"{what}: data-count")
+                # Each row reads as the player reads a time: local first, then UTC.
+                faces = [readings(text, "ja") for text in browser.execute_script(ROW_TEXTS_JS)]
+                times = [line.split() for line, _ in expected[:len(rows)]]
+                self.assertEqual(faces, [[local[:19], utc[:19]] for utc, local in times], f"{what}: the rows as read")
                 self.assertIsNotNone(shown["csv"], f"{what}: no CSV link after the search")
                 self.assertTrue(shown["csv"][1], f"{what}: the CSV link has no download attribute")
                 href = browser.execute_script(CSV_JS)
@@ -86,6 +94,25 @@ class Find(PageTest):
                 for second, utc, _, _ in saved[:: max(1, len(saved) // 100)]:
                     self.assertEqual(int(second), calendar.timegm(time.strptime(utc, "%Y-%m-%dT%H:%M:%SZ")),
                                      f"{what}: the CSV's second of {utc}")
+
+    def test_a_found_start_replays(self):
+        browser = self.browser
+        week = ("2021-03-25T00:00:00", "2021-04-01T00:00:00")
+        search(browser, "3 8 9 11 19", *week, 3)
+        rows = wait_search(browser)["find"]["rows"]
+        presses = [press for _, press in rows]
+        self.assertIn("0", presses, "a start shown on opening")
+        self.assertTrue(set(presses) - {"0"}, "a start shown after a press")
+        for index in (presses.index("0"), next(k for k, press in enumerate(presses) if press != "0")):
+            utc, press = rows[index][0].split()[0], int(rows[index][1])
+            with self.subTest(start=utc, press=press):
+                browser.find_element(By.CSS_SELECTOR, f"#find-results li:nth-child({index + 1}) a").click()
+                shown = wait(lambda: state(browser)["replay"]["utc"] == utc and state(browser), "the replay", 5)
+                expected = tool_replay("time", utc, press + 1, self.zone)
+                self.assertEqual(shown["replay"], expected, "the replay the link shows")
+                self.assertEqual(expected["picks"][-1][1].split(), ["3", "8", "9", "11", "19"], "its last pick")
+                search(browser, "3 8 9 11 19", *week, 3)
+                wait_search(browser)
 
     def test_more_lists_the_next_rows(self):
         # 2026 holds 188 starts of this pick: a page of them, then the rest.
@@ -149,6 +176,7 @@ class Find(PageTest):
             return len(values) >= 2
 
         wait(moved, "two different progress values while the search runs", 30)
+        wait(lambda: int(state(browser)["find"]["count"]) > 0, "a start found", 30)
         searching = cores_busy(browser, 1)
         self.assertGreater(searching, 0.3, "cores busy while searching: too few to see the search end by")
         click(browser, "find-cancel")
@@ -161,6 +189,30 @@ class Find(PageTest):
         self.assertEqual(later["findState"], "cancelled")
         self.assertEqual(later["findProgress"], stopped["findProgress"], "the progress moves after Cancel")
         self.assertEqual(later["find"], stopped["find"], "results come in after Cancel")
+        # What was found stays, with how far the search went, and the CSV of it, by keyboard.
+        value, maximum = later["findProgress"]
+        self.assertIn(f" {int(100 * float(value) / float(maximum))} % ",
+                      browser.execute_script("return document.getElementById('find-status').textContent"),
+                      "how far the search had gone")
+        focus = "return document.activeElement && document.activeElement.id"
+        self.assertEqual(browser.execute_script(focus), "find-go", "the focus after Cancel")
+        # The CSV is made as its link takes the focus: its text is read as it is made.
+        browser.execute_script("""window.tessavroCsv = null;
+            const make = URL.createObjectURL;
+            URL.createObjectURL = (blob) => {
+              blob.text().then((text) => { window.tessavroCsv = text; });
+              return make(blob);
+            };""")
+        browser.press_keys(Keys.TAB)
+        self.assertEqual(browser.execute_script(focus), "find-csv", "Tab from the search's button")
+        self.assertRegex(browser.execute_script("return document.activeElement.href"), r"^blob:", "the CSV link")
+        lines = wait(lambda: browser.execute_script("return window.tessavroCsv"), "the CSV's text", 10).split("\r\n")
+        lines = [line.split(",") for line in lines[1:-1]]
+        self.assertEqual(len(lines), int(later["find"]["count"]), "the CSV's lines against the count")
+        self.assertEqual(lines, sorted(lines, key=lambda line: (int(line[0]), int(line[3]))), "the CSV in order")
+        for second, _, _, press in lines[:: max(1, len(lines) // 8)]:
+            picks = tool_replay("time", second, int(press) + 1, self.zone)["picks"]
+            self.assertEqual(sorted(map(int, picks[-1][1].split())), [3, 8, 9, 11, 19], f"{second}, press {press}")
         # The work ends with what it shows: the page's workers stop computing, and where
         # the browser lists them, the cancelled one is gone, the spare kept waiting the only one left.
         busy = []

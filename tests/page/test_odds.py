@@ -2,6 +2,9 @@
 values independent and for the generator's 2^32 states counted on the page."""
 import re
 
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
 from fixtures import (HOME_ZONE, PageTest, at_width, click, csv_ratios, fill, latin_words, missing_figures, opened,
                       resize, settle, state, tool_ok, wait)
 
@@ -92,6 +95,28 @@ class Odds(PageTest):
         chart = {int(n): excess for n, excess in self.shown["chart"]}
         self.assertEqual(sorted(chart), list(range(1, 32)), "the chart's bars")
         self.assertEqual(chart, figures, "the chart's figures")
+
+    def test_each_bars_figure_by_keys_and_by_tap(self):
+        # The chart is one control, as a slider: its value is the number chosen, whose
+        # figure shows beneath it, by keyboard and by a tap alike, and stays.
+        browser = self.browser
+        figures = report_numbers(tool_ok("--odds"))
+        chosen_js = """const svg = document.getElementById("odds-chart");
+            return [svg.getAttribute("aria-valuenow"), svg.getAttribute("aria-valuetext"),
+                    document.getElementById("odds-bar").textContent, document.activeElement === svg];"""
+        browser.execute_script("document.getElementById('odds-chart').focus()")
+        steps = [(Keys.HOME, 1), (Keys.ARROW_RIGHT * 3, 4), (Keys.ARROW_UP, 5), (Keys.ARROW_LEFT, 4),
+                 (Keys.PAGE_UP, 9), (Keys.END, 31), (Keys.ARROW_RIGHT, 31), (Keys.PAGE_DOWN, 26), ("tap", 17),
+                 ("tap", 1)]
+        for keys, number in steps:
+            with self.subTest(keys=keys, number=number):
+                if keys == "tap":
+                    browser.find_element(By.CSS_SELECTOR, f"#odds-chart rect[data-number='{number}']").click()
+                else:
+                    browser.press_keys(keys)
+                words = f"数字 {number}: 5/31 との差 {figures[number]}\u00a0%"
+                self.assertEqual(settle(lambda: browser.execute_script(chosen_js), [str(number), words, words, True]),
+                                 [str(number), words, words, True], "the number chosen, its words, shown and focused")
 
     def test_chart_and_labels_legible_at_every_width(self):
         browser = self.browser

@@ -8,8 +8,8 @@ import time
 
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, HOME_ZONE, PageTest, at_width, click, loaded, open_page, read_address, resize, settle,
-                      shown_replay, tool_replay, wait)
+from fixtures import (BROWSERS, DAY, HOME_ZONE, PageTest, at_width, click, fill, loaded, open_page, read_address,
+                      readings, resize, search, settle, shown_replay, state, tool_replay, wait, wait_search)
 import fixtures
 
 # The seconds the browser's clock is set to, each a little ahead of the real one: before
@@ -122,3 +122,134 @@ class Picker(PageTest):
                     self.assertEqual(settle(lambda: browser.execute_script(PHONE_JS), []), [])
         finally:
             resize(browser, 1280, 1400)
+
+
+KEPT_JS = """
+// What the picker keeps for the player: the picks listed, newest first, and what a copy or
+// a share said and left selected.
+const area = document.getElementById("picker-copy-text");
+return {history: [...document.querySelectorAll("#picker-history li")].map((e) => [e.dataset.press, e.dataset.pick]),
+        kept: document.getElementById("picker-kept").textContent,
+        area: area.hidden ? null : [area.value, area.selectionStart, area.selectionEnd],
+        focus: document.activeElement && document.activeElement.id};
+"""
+# The page's clipboard, or its Web Share, as a stand-in that notes what it is given:
+# arguments[0] says whether to note a copy ("copy"), refuse one ("refuse") or share ("share").
+STAND_IN_JS = """
+window.tessavroGiven = null;
+const clipboard = navigator.clipboard || {};
+if (!navigator.clipboard) Object.defineProperty(navigator, "clipboard", {value: clipboard, configurable: true});
+Object.defineProperty(clipboard, "writeText", {configurable: true, value: arguments[0] === "refuse"
+  ? () => Promise.reject(new DOMException("not allowed", "NotAllowedError"))
+  : (text) => { window.tessavroGiven = {copied: text}; return Promise.resolve(); }});
+Object.defineProperty(navigator, "share", {configurable: true, value: arguments[0] !== "share" ? undefined
+  : (data) => { window.tessavroGiven = {shared: data}; return Promise.resolve(); }});
+"""
+
+
+class Keeping(PageTest):
+    """The picks shown are listed newest first; copy and share give them, with their start,
+    seed and replay link, in the page's language; the picker's run is its own."""
+    zone = HOME_ZONE
+
+    def setUp(self):
+        self.browser = BROWSERS.get(self.zone)
+        open_page(self.browser)
+        wait(lambda: self.browser.execute_script("return document.body.dataset.ready"), "the page to be ready")
+
+    def press(self, times):
+        for _ in range(times):
+            count = len(self.browser.execute_script(KEPT_JS)["history"])
+            click(self.browser, "picker-change")
+            wait(lambda: len(self.browser.execute_script(KEPT_JS)["history"]) == count + 1, "the next pick", 5)
+
+    def expected_text(self, lang, draws):
+        """The text a copy gives, from the tool's replay of the second the page read: the
+        start as the page writes a time (checked by its clock faces), the seed, the picks."""
+        start = self.browser.execute_script("return document.querySelector('#picker-time .reading').dataset.utc")
+        expected = tool_replay("time", start, draws, self.zone)
+        names = {"ja": lambda press: "開いたとき" if press == 0 else f"{press} 回目",
+                 "en": lambda press: "On opening" if press == 0 else f"Press {press}"}[lang]
+        title, opened, seed = {"ja": ("Tessavro の数字", "開いた時刻: ", "シード: "),
+                               "en": ("Tessavro picks", "Opened at: ", "Seed: ")}[lang]
+        return start, expected, [title, opened, seed + expected["seed"],
+                                 *[f"{names(int(press))}: {pick}" for press, pick in expected["picks"]]]
+
+    def check_text(self, text, lang, draws):
+        start, expected, lines = self.expected_text(lang, draws)
+        shown = text.split("\n")
+        self.assertEqual(shown.pop(), "", "the text ends its last line")
+        self.assertEqual(len(shown), len(lines) + 1, f"the lines of {text!r}")
+        self.assertEqual(shown[0], lines[0], "the title")
+        self.assertTrue(shown[1].startswith(lines[1]), shown[1])
+        self.assertEqual(readings(shown[1], lang), [expected["local"][:19], start[:19]], "the start, local then UTC")
+        self.assertEqual(shown[2:-1], lines[2:], "the seed and the picks")
+        link = {"ja": "再現: ", "en": "Replay: "}[lang]
+        self.assertTrue(shown[-1].startswith(link + fixtures.PAGE_URL + "#"), shown[-1])
+        self.assertEqual(read_address(shown[-1].split("#", 1)[1]), {"time": start, "draws": str(draws)}, "the link")
+
+    def test_the_picks_shown_are_listed_newest_first(self):
+        self.press(3)
+        start = self.browser.execute_script("return document.querySelector('#picker-time .reading').dataset.utc")
+        expected = tool_replay("time", start, 4, self.zone)["picks"]
+        self.assertEqual(self.browser.execute_script(KEPT_JS)["history"], expected[::-1])
+
+    def test_copy_and_share_give_the_picks_in_the_pages_language(self):
+        browser = self.browser
+        self.press(2)
+        for lang, stand_in, button in [("ja", "copy", "picker-copy"), ("en", "copy", "picker-copy"),
+                                       ("ja", "share", "picker-share"), ("en", "copy", "picker-share")]:
+            with self.subTest(lang=lang, button=button, given=stand_in):
+                if state(browser)["lang"] != lang:
+                    click(browser, "lang")
+                browser.execute_script(STAND_IN_JS, stand_in)
+                click(browser, button)
+                given = wait(lambda: browser.execute_script("return window.tessavroGiven"), "what was given", 5)
+                if stand_in == "share":
+                    self.assertEqual(given["shared"]["title"], "Tessavro 数字の記録", "the title shared")
+                    text = given["shared"]["text"]
+                else:
+                    text = given["copied"]
+                self.check_text(text, lang, 3)
+                said = {"copy": {"ja": "コピーしました", "en": "Copied"}, "share": {"ja": "共有しました"}}[stand_in][lang]
+                self.assertEqual(settle(lambda: browser.execute_script(KEPT_JS)["kept"], said), said, "what was said")
+
+    def test_without_a_clipboard_the_text_is_left_selected(self):
+        browser = self.browser
+        browser.execute_script(STAND_IN_JS, "refuse")
+        click(browser, "picker-copy")
+        kept = wait(lambda: browser.execute_script(KEPT_JS)["area"] and browser.execute_script(KEPT_JS),
+                    "the text shown to copy", 5)
+        text, begin, end = kept["area"]
+        self.check_text(text, "ja", 1)
+        self.assertEqual([begin, end, kept["focus"]], [0, len(text), "picker-copy-text"], "the text selected")
+        self.assertIn(kept["kept"], ("コピーしました", "コピーできませんでした。選択してある文字をコピーしてください"))
+
+    def test_copy_reaches_the_clipboard(self):
+        self.needs("reads_clipboard")
+        self.press(1)
+        click(self.browser, "picker-copy")
+        wait(lambda: self.browser.execute_script(KEPT_JS)["kept"], "the copy to be done", 5)
+        self.check_text(self.browser.read_clipboard(), "ja", 2)
+
+    def test_the_pickers_run_is_its_own(self):
+        # Replays, searches and the count between presses draw with the same generator
+        # word: the picker's next pick must still be the next of its own start.
+        browser = self.browser
+        self.press(1)
+        fill(browser, "replay-start", "7")
+        click(browser, "replay-by-seed")
+        click(browser, "replay-go")
+        shown_replay(browser)
+        self.press(1)
+        search(browser, "3 8 9 11 19", *DAY, 2)
+        wait_search(browser)
+        self.press(1)
+        click(browser, "odds-count")
+        wait(lambda: browser.execute_script(
+            "return !document.querySelector('#odds-model [value=generator]').disabled"), "the count", 120)
+        self.press(1)
+        start = browser.execute_script("return document.querySelector('#picker-time .reading').dataset.utc")
+        expected = tool_replay("time", start, 5, self.zone)["picks"]
+        self.assertEqual(browser.execute_script(KEPT_JS)["history"][::-1], expected,
+                         "the picks after a replay, a search and the count")

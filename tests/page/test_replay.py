@@ -2,9 +2,12 @@
 what the page shows for a start is what the native tool says in the same zone."""
 import re
 
+from selenium.webdriver.common.by import By
+
 from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, REFUSED_JS, SHARED_ZONE, PageTest, address, fill,
-                      click, loaded, missing_figures, open_page, read_address, search, show_address, shown_replay,
-                      state, tool_find, tool_ok, tool_replay, wait, wait_search, wait_state)
+                      click, loaded, missing_figures, open_page, read_address, readings, search, settle,
+                      show_address, shown_replay, state, tool_find, tool_ok, tool_replay, wait, wait_search,
+                      wait_state)
 
 # Starts around changes of the clocks, as kind (time or seed) and text, over the clock's
 # whole span, to 2106: the browser's rules for a zone must hold as long as the tool's.
@@ -199,3 +202,88 @@ class Address(PageTest):
                 open_page(browser, hash_)
                 again = wait_search(browser)["find"] if "find" in fields else shown_replay(browser)["replay"]
                 self.assertEqual(again, shown, f"{what}: {hash_} opened afresh")
+
+
+# The page's fields, each with a text none of them holds as the page opens: a section's
+# name in the address must change none.
+MARKED = {"replay-start": "1000000000", "replay-draws": "3", "find-pick": "1 2 3", "find-from": "not a time",
+          "find-to": DAY[1], "find-draws": "2", "odds-pick": "3 8"}
+SECTIONS = ["picker", "replay", "find", "odds"]
+SECTION_JS = """
+// Where the section stands in the window, and what the forms show: their fields, refusals and results.
+const top = document.getElementById(arguments[0]).getBoundingClientRect().top;
+return {inView: top > -2 && top < innerHeight / 2,
+        fields: Object.fromEntries(arguments[1].map((id) => [id, document.getElementById(id).value])),
+        refused: [...document.querySelectorAll(".error")].map((e) => e.textContent).filter(Boolean),
+        opened: (document.querySelector("#picker-time .reading") || {dataset: {local: ""}}).dataset.local.slice(0, 19),
+        results: [...document.querySelectorAll(".result")].filter((e) => !e.hidden).map((e) => e.id)};
+"""
+
+
+class Navigation(PageTest):
+    """A section's name in the address, as the page's navigation links to, moves there
+    and runs nothing; only values in the address do."""
+    zone = HOME_ZONE
+
+    def test_the_navigation_only_moves(self):
+        browser = BROWSERS.get(self.zone)
+        open_page(browser)
+        loaded(browser)
+        for id_, value in MARKED.items():
+            fill(browser, id_, value)
+        for section in SECTIONS + SECTIONS[::-1]:
+            with self.subTest("a link", section=section):
+                browser.find_element(By.CSS_SELECTOR, f"nav a[href='#{section}']").click()
+                shown = wait(lambda: browser.execute_script(SECTION_JS, section, list(MARKED)), "the section", 5)
+                self.assertTrue(settle(lambda: browser.execute_script(SECTION_JS, section, list(MARKED))["inView"],
+                                       True), f"#{section} in view")
+                self.assertEqual(shown["fields"], MARKED, "the fields")
+                self.assertEqual([shown["refused"], shown["results"]], [[], []], "refusals and results shown")
+                self.assertEqual(state(browser)["hash"], f"#{section}")
+
+    def test_an_address_of_a_section_opens_it_and_runs_nothing(self):
+        browser = BROWSERS.get(self.zone)
+        open_page(browser)
+        loaded(browser)
+        defaults = browser.execute_script(SECTION_JS, "picker", list(MARKED))["fields"]
+        del defaults["replay-start"]  # the second the page read, which moves on
+        for section in SECTIONS:
+            with self.subTest(section=section):
+                open_page(browser, f"#{section}")
+                loaded(browser)
+                wait(lambda: browser.execute_script(SECTION_JS, section, list(MARKED))["inView"], f"#{section}", 5)
+                seen = browser.execute_script(SECTION_JS, section, list(MARKED))
+                self.assertEqual(seen["fields"].pop("replay-start"), seen["opened"], "the replay's start: as opened")
+                self.assertEqual([seen["fields"], seen["refused"], seen["results"]], [defaults, [], []])
+
+
+# Starts read as a player reads them, local first with the zone named at that moment,
+# then UTC: a zone, a start, and what the zone's name holds in each language then.
+READ = [
+    ("Asia/Tokyo", "2001-09-09T01:46:40Z", {"ja": "日本標準時", "en": "Japan Standard Time"}),
+    ("Europe/Berlin", "2021-07-01T12:00:00Z", {"ja": "夏時間", "en": "Summer Time"}),
+    ("Europe/Berlin", "2021-01-01T23:30:00Z", {"ja": "標準時", "en": "Standard Time"}),
+    ("America/New_York", "2021-11-07T06:30:00Z", {"ja": "標準時", "en": "Standard Time"}),
+    ("Australia/Lord_Howe", "2021-04-03T14:45:00Z", {"ja": "", "en": ""}),
+    ("Africa/Monrovia", "1971-06-01T12:00:00Z", {"ja": "", "en": ""}),  # an offset of -00:44:30
+]
+
+
+class Reading(PageTest):
+    def test_times_are_written_in_the_pages_language(self):
+        for zone, start, names in READ:
+            browser = BROWSERS.get(zone)
+            try:
+                expected = tool_replay("time", start, 1, zone)
+                open_page(browser, address(time=start, draws="1"))
+                shown_replay(browser)
+                for lang in ("ja", "en"):
+                    with self.subTest(zone=zone, start=start, lang=lang):
+                        if state(browser)["lang"] != lang:
+                            click(browser, "lang")
+                        text = browser.execute_script("return document.getElementById('replay-time').textContent")
+                        self.assertEqual(readings(text, lang), [expected["local"][:19], expected["utc"][:19]], text)
+                        self.assertIn(names[lang], text.split("UTC")[0], "the zone's name at that moment, before UTC")
+            finally:
+                if zone not in (SHARED_ZONE, HOME_ZONE):
+                    BROWSERS.release(zone)
