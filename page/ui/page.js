@@ -17,7 +17,7 @@ let workerUrl = null;
 
 function applyLanguage() {
   document.documentElement.lang = lang;
-  for (const element of document.querySelectorAll("[data-t]")) element.textContent = t(element.dataset.t);
+  for (const element of document.querySelectorAll("[data-t]")) element.replaceChildren(...inLanguages(t(element.dataset.t)));
   for (const element of document.querySelectorAll("[data-t-label]")) {
     element.setAttribute("aria-label", t(element.dataset.tLabel));
   }
@@ -142,11 +142,15 @@ function syncChooser(chooser) {
   const text = typed($(chooser.dataset.for).value);
   const read = wasm && text ? wasm.readTime(text) : {};
   chooser.value = read.local ? read.local.slice(0, 19) : "";
+  chooser.dataset.shows = chooser.value;
 }
 
+// Some browsers tell of an input as the focus only passes through the picker: only a
+// time other than the one it was given is the player's.
 for (const chooser of choosers) {
   chooser.addEventListener("input", () => {
-    if (chooser.value) $(chooser.dataset.for).value = chooser.value;
+    if (chooser.value && chooser.value !== chooser.dataset.shows) $(chooser.dataset.for).value = chooser.value;
+    chooser.dataset.shows = chooser.value;
   });
   $(chooser.dataset.for).addEventListener("input", () => syncChooser(chooser));
 }
@@ -190,12 +194,13 @@ function sayRefusal(error) {
 }
 
 // Words as nodes: a text, or a list of texts, {lang, text} for words in another
-// language, which are marked as such, and {figure} for a number or a pick, which is
-// never cut across lines.
+// language, which are marked as such, {figure} for a number or a pick, which is never
+// cut across lines, and {time} for an ISO time, written as the player reads it.
 function inLanguages(words) {
   return [].concat(words).map((piece) => {
     if (typeof piece === "string") return piece;
     if ("figure" in piece) return element("span", "figure", piece.figure);
+    if ("time" in piece) return timeNode(piece.time);
     return Object.assign(element("span", "", piece.text), { lang: piece.lang });
   });
 }

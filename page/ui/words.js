@@ -15,6 +15,8 @@ const numberRows = (numbers) => Array.from({ length: Math.ceil(numbers.length / 
   "  " + numbers.slice(8 * row, 8 * row + 8).map((excess, i) => `${String(8 * row + i + 1).padStart(2)} ${excess} %`)
     .join("   "));
 const excessOf = (odds, number) => `${odds.numbers[number - 1]} %`;
+// A date and a time of day, or any text of figures, each piece kept on one line.
+const whole = (text) => text.split(" ").flatMap((piece, k) => [...(k ? [" "] : []), { figure: piece }]);
 // Picks as words that keep each pick on one line.
 const figures = (picks) => picks.flatMap((pick, k) => [...(k ? [", "] : []), { figure: pick.join(" ") }]);
 
@@ -37,8 +39,11 @@ const texts = {
     utcOpen: "（UTC\u00a0", utcClose: "）",
     replayTitle: "起動した時刻の数字", replayBy: "起動の指定", byTime: "時刻", bySeed: "シード",
     startLabel: "起動した時刻、またはシード", chooseTime: "カレンダーで日付と時刻を選ぶ",
-    timeHelp: "例: 2001/9/9 10:46:40、2001年9月9日 10時46分40秒（このタイムゾーンの時刻）、2001-09-09T01:46:40Z（UTC）、2001-09-09T10:46:40+09:00、1000000000（1970年からの秒）。シードは 0〜4294967295 または 0x 付きの16進数。",
-    timeHelpShort: "例: 2001/9/9 10:46、2001年9月9日 10時（このタイムゾーンの時刻）、2001-09-09T01:46:40Z（UTC）",
+    timeHelp: ["例: ", ...whole("2001/9/9 10:46:40"), "、", ...whole("2001年9月9日 10時46分40秒"), "（このタイムゾーンの時刻）、",
+      ...whole("2001-09-09 01:46:40Z"), "（UTC）、", ...whole("2001-09-09 10:46:40+09:00"), "、", ...whole("1000000000"),
+      "（1970年からの秒）。シードは ", ...whole("0〜4294967295"), " または 0x 付きの16進数。"],
+    timeHelpShort: ["例: ", ...whole("2001/9/9 10:46"), "、", ...whole("2001年9月9日 10時"), "（このタイムゾーンの時刻）、",
+      ...whole("2001-09-09 01:46:40Z"), "（UTC）"],
     drawsLabel: "表示する組の数（起動時 + ボタンを押した回数）", show: "表示", seed: "シード",
     press: "押した回数", numbers: "数字", more: "さらに表示", replayResult: "再現した数字", startedAt: "起動した時刻",
     findTitle: "数字が出る起動時刻を探す", pickLabel: "5 つの数字（1〜31、順不同）", fromLabel: "この時刻から",
@@ -99,8 +104,10 @@ const texts = {
     refusals: {
       "not-a-seed": () => "シードではありません。0〜4294967295 の数、または 0x0〜0xFFFFFFFF で指定してください",
       "not-a-count": (r) => `${r.low}〜${r.high} の数で指定してください`,
-      "not-a-time": () => "時刻ではありません。1970年からの秒数、または 2001-09-09T10:46:40+09:00 のような日付と時刻で指定してください",
-      "seconds-after-last": () => "9999-12-31T23:59:59Z（253402300799）より後です。受け付けるのはこの時刻までです",
+      "not-a-time": () => ["時刻ではありません。1970年からの秒数、または ", ...whole("2001/9/9 10:46:40"), " や ",
+        ...whole("2001-09-09 10:46:40+09:00"), " のような日付と時刻で指定してください"],
+      "seconds-after-last": () => [{ time: "9999-12-31T23:59:59Z" }, "（UTC、", { figure: "253402300799" },
+        "）より後です。受け付けるのはこの時刻までです"],
       "no-such-month": (r) => `その日付はありません。${r.month} 月はありません`,
       "no-such-day": (r) => `その日付はありません。${r.year} 年 ${r.month} 月は ${r.days} 日までです`,
       "leap-second": () => "うるう秒（:60）です。プログラムが読む時計はうるう秒を数えないので、この秒に起動することはありません",
@@ -108,12 +115,13 @@ const texts = {
       "not-an-offset": (r) => `${r.text} は UTC からの時差になりません。時は 00〜23、分は 00〜59 です`,
       "skipped-local-time": (r) => [en(r.zone), " にこの時刻はありません。時計の切り替えで飛ばされる時刻です"],
       "repeated-local-time": (r) => [en(r.zone), ` ではこの時刻が 2 回あります（時計が戻るため）。時差 ${r.first} か ${r.second} を付けてください`],
-      "before-first": () => "1970-01-01T00:00:00Z より前です。プログラムの時計はここから始まります",
-      "after-last": () => "9999-12-31T23:59:59Z より後です。受け付けるのはこの時刻までです",
+      "before-first": () => [{ time: "1970-01-01T00:00:00Z" }, "（UTC）より前です。プログラムの時計はここから始まります"],
+      "after-last": () => [{ time: "9999-12-31T23:59:59Z" }, "（UTC）より後です。受け付けるのはこの時刻までです"],
       "not-a-number": (r) => `「${r.text}」は 1〜31 の数ではありません`,
       "number-twice": (r) => `${r.number} が 2 回あります。組は異なる 5 つの数字です`,
       "not-five-numbers": (r) => `組は 1〜31 の異なる 5 つの数字です（指定されたのは ${r.number} 個）`,
-      "from-after-to": (r) => `「この時刻から」の ${r.first} が「この時刻まで」の ${r.second} より後です`,
+      "from-after-to": (r) => ["「この時刻から」の ", { time: r.first }, "（UTC）が「この時刻まで」の ", { time: r.second },
+        "（UTC）より後です"],
       "too-long": (r) => `長すぎます。${r.longest} 文字までで指定してください`,
       failed: (r) => ["計算できませんでした（", en(r.error), "）"],
     },
@@ -135,8 +143,11 @@ const texts = {
     utcOpen: " (UTC\u00a0", utcClose: ")",
     replayTitle: "The picks of a start", replayBy: "Start given by", byTime: "time", bySeed: "seed",
     startLabel: "Start time, or seed", chooseTime: "Choose the date and time on a calendar",
-    timeHelp: "For example 2001-09-09 10:46:40 or 2001/9/9 10:46 (in this time zone), 2001-09-09T01:46:40Z (UTC), 2001-09-09T10:46:40+09:00, 1000000000 (seconds since 1970). A seed is 0 to 4294967295, or hex with 0x.",
-    timeHelpShort: "For example 2001-09-09 10:46 (in this time zone), 2001-09-09T01:46:40Z (UTC)",
+    timeHelp: ["For example ", ...whole("2001-09-09 10:46:40"), " or ", ...whole("2001/9/9 10:46"), " (in this time zone), ",
+      ...whole("2001-09-09 01:46:40Z"), " (UTC), ", ...whole("2001-09-09 10:46:40+09:00"), ", ", ...whole("1000000000"),
+      " (seconds since 1970). A seed is 0 to 4294967295, or hex with 0x."],
+    timeHelpShort: ["For example ", ...whole("2001-09-09 10:46"), " (in this time zone), ", ...whole("2001-09-09 01:46:40Z"),
+      " (UTC)"],
     drawsLabel: "How many picks (on opening, then one per press)", show: "Show", seed: "Seed",
     press: "Press", numbers: "Numbers", more: "Show more", replayResult: "The picks replayed", startedAt: "Started at",
     findTitle: "Find the starts that show a pick", pickLabel: "Five numbers (1 to 31, any order)",

@@ -12,6 +12,22 @@ from selenium.webdriver.common.keys import Keys
 from fixtures import (BROWSERS, CSV_JS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, fill, opened, readings, search,
                       settle, state, tool_find, tool_replay, wait, wait_search)
 
+# Reads the CSV the page makes from then on, in the page: its count of lines, whether
+# they are in order of second and press, and a few of them.
+CSV_READ_JS = """
+window.tessavroCsv = null;
+const make = URL.createObjectURL;
+URL.createObjectURL = (blob) => {
+  blob.text().then((text) => {
+    const lines = text.split("\\r\\n").slice(1, -1).map((line) => line.split(","));
+    const key = ([second, , , press]) => Number(second) * 1e6 + Number(press);
+    const step = Math.max(1, Math.floor(lines.length / 8));
+    window.tessavroCsv = {count: lines.length, ordered: lines.every((line, k) => !k || key(lines[k - 1]) < key(line)),
+                          some: lines.filter((_, k) => k % step === 0)};
+  });
+  return make(blob);
+};
+"""
 ROW_TEXTS_JS = "return [...document.querySelectorAll('#find-results li')].map((e) => e.textContent)"
 
 
@@ -196,21 +212,16 @@ class Find(PageTest):
                       "how far the search had gone")
         focus = "return document.activeElement && document.activeElement.id"
         self.assertEqual(browser.execute_script(focus), "find-go", "the focus after Cancel")
-        # The CSV is made as its link takes the focus: its text is read as it is made.
-        browser.execute_script("""window.tessavroCsv = null;
-            const make = URL.createObjectURL;
-            URL.createObjectURL = (blob) => {
-              blob.text().then((text) => { window.tessavroCsv = text; });
-              return make(blob);
-            };""")
+        # The CSV is made as its link takes the focus: it is read as it is made, in the
+        # page, which hands over its count of lines, whether they are in order, and some.
+        browser.execute_script(CSV_READ_JS)
         browser.press_keys(Keys.TAB)
         self.assertEqual(browser.execute_script(focus), "find-csv", "Tab from the search's button")
         self.assertRegex(browser.execute_script("return document.activeElement.href"), r"^blob:", "the CSV link")
-        lines = wait(lambda: browser.execute_script("return window.tessavroCsv"), "the CSV's text", 10).split("\r\n")
-        lines = [line.split(",") for line in lines[1:-1]]
-        self.assertEqual(len(lines), int(later["find"]["count"]), "the CSV's lines against the count")
-        self.assertEqual(lines, sorted(lines, key=lambda line: (int(line[0]), int(line[3]))), "the CSV in order")
-        for second, _, _, press in lines[:: max(1, len(lines) // 8)]:
+        saved = wait(lambda: browser.execute_script("return window.tessavroCsv"), "the CSV's text", 10)
+        self.assertEqual([saved["count"], saved["ordered"]], [int(later["find"]["count"]), True],
+                         "the CSV's lines against the count, and their order")
+        for second, _, _, press in saved["some"]:
             picks = tool_replay("time", second, int(press) + 1, self.zone)["picks"]
             self.assertEqual(sorted(map(int, picks[-1][1].split())), [3, 8, 9, 11, 19], f"{second}, press {press}")
         # The work ends with what it shows: the page's workers stop computing, and where

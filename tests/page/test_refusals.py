@@ -4,8 +4,8 @@ away and the address keeps the last input answered."""
 import re
 
 from fixtures import (BROWSERS, DAY, MARK_JS, REFUSED_JS, SHARED_ZONE, PageTest, address, click, fill, latin_words,
-                      open_page, search, settle, shown_replay, state, tool_refusal, tool_replay, wait, wait_search,
-                      wait_state)
+                      open_page, readings, search, settle, shown_replay, state, tool_refusal, tool_replay, wait,
+                      wait_search, wait_state)
 
 # One input for each kind of refusal, by the form that meets it: (kind, form, inputs, the
 # field refused). The tool's words for the same input are the English page's; the
@@ -117,7 +117,10 @@ class Refusals(PageTest):
                 words = ja.replace(zone_name, "")
                 self.assertEqual(latin_words(words), [], f"English in the Japanese words: {ja}")
                 self.assertRegex(words, r"[\u3040-\u30ff\u4e00-\u9fff]{4}", f"no Japanese sentence: {ja}")
-                for value in re.findall(r"[0-9][0-9:+-]*", english):
+                # The times the English names are written as the Japanese page writes times.
+                times = re.findall(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", english)
+                self.assertEqual(readings(ja, "ja"), [time[:19] for time in times], f"the times of {english!r}")
+                for value in re.findall(r"[0-9][0-9:+-]*", re.sub(r"\S*T\d\d:\S*Z", "", english)):
                     self.assertIn(value, ja, f"the value {value} of {english!r}")
                 self.assertEqual(state(browser)[kept], CLEARED[kept], "the result shown before the refusal")
                 self.assertEqual(state(browser)["hash"], answered_address, "the address after the refusal")

@@ -233,7 +233,9 @@ class Navigation(PageTest):
             fill(browser, id_, value)
         for section in SECTIONS + SECTIONS[::-1]:
             with self.subTest("a link", section=section):
-                browser.find_element(By.CSS_SELECTOR, f"nav a[href='#{section}']").click()
+                link = browser.find_element(By.CSS_SELECTOR, f"nav a[href='#{section}']")
+                browser.execute_script("arguments[0].scrollIntoView({block: 'center'})", link)
+                link.click()
                 shown = wait(lambda: browser.execute_script(SECTION_JS, section, list(MARKED)), "the section", 5)
                 self.assertTrue(settle(lambda: browser.execute_script(SECTION_JS, section, list(MARKED))["inView"],
                                        True), f"#{section} in view")

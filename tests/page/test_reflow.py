@@ -1,0 +1,98 @@
+"""The page on a phone at any text size: with the browser's text at 200 % on a 360 px
+screen, and at its normal size on 320 px, in both languages and in every view, nothing
+scrolls sideways, every control lies inside the screen and is at least 24 px square, and
+no number, time or seed is cut across two lines."""
+from fixtures import (BROWSERS, DAY, HOME_ZONE, PageTest, address, at_width, click, fill, loaded, open_page, resize,
+                      settle, shown_replay, state, wait_search, wait_state)
+
+SCREENS = [("200 % text at 360 px", 2, 360), ("normal text at 320 px", 1, 320)]
+REFLOW_JS = """
+// What keeps a phone's reader from the page: a page wider than the screen, a control that
+// leaves it or is under 24 px, and a token cut across lines: a number (its sign, its
+// separators, a '%' kept to it), a time of day, an ISO time, a date as Japanese writes one.
+// A token wider than the whole line it stands in cannot be kept on one, and is let be.
+const found = [];
+const page = document.documentElement;
+if (page.scrollWidth > innerWidth) found.push(`the page is ${page.scrollWidth} px wide in ${innerWidth}`);
+const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden";
+const name = (e) => e.id || e.dataset.number || e.textContent.trim().slice(0, 20) || e.tagName;
+const controls = "input, button, select, textarea, a[href], summary, [tabindex]:not([tabindex='-1'])";
+for (const e of [...document.querySelectorAll(controls)].filter(shown)) {
+  const r = e.getBoundingClientRect();
+  if (r.left < -0.5 || r.right > innerWidth + 0.5) found.push(`${name(e)} leaves the screen: ${r.left}..${r.right}`);
+  if (r.width < 24 || r.height < 24) found.push(`${name(e)}: ${r.width.toFixed(1)} x ${r.height.toFixed(1)} px`);
+}
+const token = /\\d+年\\d+月\\d+日(?:\\(.\\))?|[+-]?\\d(?:[\\d.,:\\/^+-]|T(?=\\d)|Z\\b)*(?:\\u00a0%)?/g;
+const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+const range = document.createRange();
+for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+  const holder = node.parentElement;
+  if (holder.closest("script, style, svg") || !shown(holder)) continue;
+  for (const match of node.data.matchAll(token)) {
+    range.setStart(node, match.index);
+    range.setEnd(node, match.index + match[0].length);
+    const tops = [...range.getClientRects()].filter((r) => r.width > 0).map((r) => r.top);
+    if (tops.length < 2 || Math.max(...tops) - Math.min(...tops) < 2) continue;
+    const line = holder.closest("p, li, dd, dt, td, th, pre, h1, h2, h3, label, legend, figcaption, button, div");
+    const style = getComputedStyle(line);
+    const room = line.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const alone = Object.assign(document.createElement("span"), {textContent: match[0]});
+    alone.style.cssText = "position: absolute; white-space: pre; visibility: hidden";
+    holder.append(alone);
+    const width = alone.getBoundingClientRect().width;
+    alone.remove();
+    if (width <= room) found.push(`${match[0]} cut across lines in ${name(line)} (${width.toFixed(0)} of ${room} px)`);
+  }
+}
+return found;
+"""
+
+
+class Reflow(PageTest):
+    zone = HOME_ZONE
+
+    def views(self, browser):
+        """Opens each view in turn and yields its name once it shows."""
+        open_page(browser)
+        loaded(browser)
+        for _ in range(3):
+            click(browser, "picker-change")
+        yield "the picker, three presses on"
+        open_page(browser, address(time="2001-09-09T10:46:40+09:00", draws="5"))
+        shown_replay(browser)
+        yield "a replay"
+        open_page(browser, address(find="3 8 9 11 19", **{"from": DAY[0], "to": DAY[1]}, draws="3"))
+        wait_search(browser)
+        yield "a search's result"
+        open_page(browser, address(find="3 8 9 11 19", **{"from": DAY[1], "to": DAY[0]}))
+        wait_state(browser, lambda s: s["findError"], "the refusal")
+        open_page(browser, address(time="1969-12-31T23:59:59Z"))
+        wait_state(browser, lambda s: s["replayError"], "the refusal")
+        yield "two refusals that name times"
+        open_page(browser, "#odds")
+        loaded(browser)
+        fill(browser, "odds-pick", "3 8 9 11 19")
+        click(browser, "odds-pick-go")
+        wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
+        browser.execute_script("""for (const d of document.querySelectorAll("details")) d.open = true;
+            document.getElementById("odds-chart").dispatchEvent(new KeyboardEvent("keydown", {key: "End"}));""")
+        yield "the odds, with a pick's chance, a bar chosen and the reports open"
+
+    def test_nothing_scrolls_sideways_or_is_cut(self):
+        for screen, text, width in SCREENS:
+            browser = BROWSERS.get(self.zone, text=text)
+            try:
+                at_width(self, browser, width, height=640)
+                for view in self.views(browser):
+                    for lang in ("ja", "en"):
+                        with self.subTest(screen, view=view, lang=lang):
+                            if state(browser)["lang"] != lang:
+                                click(browser, "lang")
+                            self.assertEqual(browser.execute_script(
+                                "return parseFloat(getComputedStyle(document.documentElement).fontSize)"), 16 * text,
+                                "the browser's text size")
+                            self.assertEqual(settle(lambda: browser.execute_script(REFLOW_JS), []), [])
+            finally:
+                resize(browser, 1280, 1400)
+                if text != 1:
+                    BROWSERS.close(self.zone, text=text)
