@@ -251,28 +251,9 @@ char AsciiFor(unsigned point)
     return point == 0x3001 ? ',' : '\0';
 }
 
-}  // namespace
-
-std::string FoldFullWidth(std::string_view text)
+// The parsers themselves, over text that FoldFullWidth has read.
+Parsed<std::uint32_t> ParseFoldedSeed(std::string_view text)
 {
-    std::string folded;
-    folded.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char ascii = AsciiFor(ThreeBytePoint(text, at));
-        if (ascii == '\0') {
-            folded += text[at];
-        } else {
-            folded += ascii;
-            at += 2;
-        }
-    }
-    return folded;
-}
-
-Parsed<std::uint32_t> ParseSeed(std::string_view given)
-{
-    const std::string folded = FoldFullWidth(given);
-    const std::string_view text = folded;
     std::uint64_t seed = 0;
     const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     if (!ReadDigits(hex ? text.substr(2) : text, hex ? 16 : 10, UINT32_MAX, seed))
@@ -280,24 +261,8 @@ Parsed<std::uint32_t> ParseSeed(std::string_view given)
     return Accept(static_cast<std::uint32_t>(seed));
 }
 
-Parsed<int> ParseCount(std::string_view text, int low, int high)
+Parsed<std::int64_t> ParseFoldedTime(std::string_view text)
 {
-    std::uint64_t count = 0;
-    if (!ReadDigits(FoldFullWidth(text), 10, static_cast<std::uint64_t>(high), count) ||
-        count < static_cast<std::uint64_t>(low)) {
-        Refusal refusal;
-        refusal.kind = Refused::kNotACount;
-        refusal.low = low;
-        refusal.high = high;
-        return Refuse<int>(refusal);
-    }
-    return Accept(static_cast<int>(count));
-}
-
-Parsed<std::int64_t> ParseTime(std::string_view given)
-{
-    const std::string folded = FoldFullWidth(given);
-    const std::string_view text = folded;
     std::uint64_t seconds = 0;
     if (ReadDigits(text, 10, UINT64_MAX, seconds)) {
         if (seconds > static_cast<std::uint64_t>(kLastSecond))
@@ -355,20 +320,8 @@ Parsed<std::int64_t> ParseTime(std::string_view given)
     return Accept(moment);
 }
 
-std::vector<std::int32_t> NumbersOf(NumberSet set)
+Parsed<NumberSet> ParseFoldedNumbers(std::string_view text)
 {
-    std::vector<std::int32_t> numbers;
-    for (std::int32_t v = 1; v <= kNumberMax; ++v) {
-        if (set >> v & 1u)
-            numbers.push_back(v);
-    }
-    return numbers;
-}
-
-Parsed<NumberSet> ParseNumbers(std::string_view given)
-{
-    const std::string folded = FoldFullWidth(given);
-    const std::string_view text = folded;
     NumberSet numbers = 0;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -395,6 +348,63 @@ Parsed<NumberSet> ParseNumbers(std::string_view given)
         numbers |= bit;
     }
     return Accept(numbers);
+}
+
+}  // namespace
+
+std::string FoldFullWidth(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ascii = AsciiFor(ThreeBytePoint(text, at));
+        if (ascii == '\0') {
+            folded += text[at];
+        } else {
+            folded += ascii;
+            at += 2;
+        }
+    }
+    return folded;
+}
+
+Parsed<std::uint32_t> ParseSeed(std::string_view text)
+{
+    return ParseFoldedSeed(FoldFullWidth(text));
+}
+
+Parsed<int> ParseCount(std::string_view text, int low, int high)
+{
+    std::uint64_t count = 0;
+    if (!ReadDigits(FoldFullWidth(text), 10, static_cast<std::uint64_t>(high), count) ||
+        count < static_cast<std::uint64_t>(low)) {
+        Refusal refusal;
+        refusal.kind = Refused::kNotACount;
+        refusal.low = low;
+        refusal.high = high;
+        return Refuse<int>(refusal);
+    }
+    return Accept(static_cast<int>(count));
+}
+
+Parsed<std::int64_t> ParseTime(std::string_view text)
+{
+    return ParseFoldedTime(FoldFullWidth(text));
+}
+
+std::vector<std::int32_t> NumbersOf(NumberSet set)
+{
+    std::vector<std::int32_t> numbers;
+    for (std::int32_t v = 1; v <= kNumberMax; ++v) {
+        if (set >> v & 1u)
+            numbers.push_back(v);
+    }
+    return numbers;
+}
+
+Parsed<NumberSet> ParseNumbers(std::string_view text)
+{
+    return ParseFoldedNumbers(FoldFullWidth(text));
 }
 
 Parsed<NumberSet> ParsePick(std::string_view text)

@@ -51,7 +51,7 @@ Written Read(const std::string& text)
                            &written.fields.tm_hour, &written.fields.tm_min, &written.fields.tm_sec};
     for (std::size_t i = 0; i < starts.size() && starts[i] < zoneAt; ++i) {
         Require(i < 6, "a date and time writes at most six numbers before its zone");
-        *fields[i] = std::atoi(text.c_str() + starts[i]);
+        *fields[i] = static_cast<int>(std::strtol(text.c_str() + starts[i], nullptr, 10));
     }
     written.fields.tm_year -= 1900;
     written.fields.tm_mon -= 1;
