@@ -1,10 +1,22 @@
 // The command line's words for each kind of refusal, in English.
 #include "refusal_words.h"
 
+#include <cstdio>
+
 namespace {
 
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
+
+const char* const kWeekdayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// 2027-01-01.
+std::string DateIso(int year, int month, int day)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
 
 // The zone as the player set it for the tool.
 std::string ZoneWords(const std::string& zone)
@@ -33,6 +45,8 @@ std::string RefusalWords(const Refusal& r)
     case Refused::kNoSuchDay:
         return "no such date: " + std::string(kMonthNames[r.month - 1]) + " " + std::to_string(r.year) + " has " +
                std::to_string(r.days) + " days";
+    case Refused::kWrongWeekday:
+        return "wrong weekday: " + DateIso(r.year, r.month, r.day) + " is a " + kWeekdayNames[r.weekday];
     case Refused::kLeapSecond:
         return "a leap second (:60): the clock the program reads counts none, so no start falls on one";
     case Refused::kNoSuchTimeOfDay:

@@ -91,6 +91,13 @@ int DaysInMonth(int year, int month)
     return kMonthDays[month - 1] + (month == 2 && leapYear);
 }
 
+int Weekday(int year, int month, int day)
+{
+    // 1970-01-01 was a Thursday.
+    const std::int64_t days = DaysFromCivil(year, month, day);
+    return static_cast<int>(((days + 4) % 7 + 7) % 7);
+}
+
 std::string OffsetIso(long seconds)
 {
     char text[40];

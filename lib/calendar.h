@@ -14,6 +14,9 @@ std::int64_t DaysFromCivil(int year, int month, int day);
 
 int DaysInMonth(int year, int month);
 
+// The day of the week of a date: 0 for Sunday to 6 for Saturday.
+int Weekday(int year, int month, int day);
+
 // The offset from UTC as +09:00 (and +hh:mm:ss for the odd offset of whole seconds).
 std::string OffsetIso(long seconds);
 

@@ -66,6 +66,115 @@ bool ReadField(std::string_view text, std::size_t at, std::size_t width, int& va
     return true;
 }
 
+// The whole run of digits at text[at], if it has from least to most of them;
+// moves at past it.
+bool ReadNumber(std::string_view text, std::size_t& at, std::size_t least, std::size_t most, int& value)
+{
+    const std::size_t end = std::min(text.find_first_not_of("0123456789", at), text.size());
+    if (at > text.size() || end - at < least || end - at > most || !ReadField(text, at, end - at, value))
+        return false;
+    at = end;
+    return true;
+}
+
+// Whether word is at text[at]; moves at past it if so.
+bool Take(std::string_view text, std::size_t& at, std::string_view word)
+{
+    if (text.compare(at, word.size(), word) != 0)
+        return false;
+    at += word.size();
+    return true;
+}
+
+// A number of one or two digits and its unit (年, 時, ...); moves at past them,
+// or leaves at and value as they were.
+bool ReadUnit(std::string_view text, std::size_t& at, std::string_view unit, int& value)
+{
+    std::size_t end = at;
+    int read = 0;
+    if (!ReadNumber(text, end, 1, 2, read) || !Take(text, end, unit))
+        return false;
+    at = end;
+    value = read;
+    return true;
+}
+
+// A date and time as the text writes them; weekday is -1 when none is named, and
+// zone is what follows the time.
+struct Written {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int weekday = -1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    std::string_view zone;
+};
+
+const char* const kWeekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+
+void SkipSpaces(std::string_view text, std::size_t& at)
+{
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+}
+
+// The time of day at text[at]: H:MM or H:MM:SS, the hour in at least `least`
+// digits; after a Japanese date also H時, H時M分 or H時M分S秒.
+bool ReadTimeOfDay(std::string_view text, std::size_t& at, std::size_t least, bool japanese, Written& written)
+{
+    if (!ReadNumber(text, at, least, 2, written.hour))
+        return false;
+    if (japanese && Take(text, at, "時")) {
+        if (ReadUnit(text, at, "分", written.minute))
+            ReadUnit(text, at, "秒", written.second);
+        return true;
+    }
+    if (!Take(text, at, ":") || !ReadNumber(text, at, 2, 2, written.minute))
+        return false;
+    return !Take(text, at, ":") || ReadNumber(text, at, 2, 2, written.second);
+}
+
+// The date at the start of the text and the time of day after it; false if the
+// text is neither of ParseTime's forms.
+bool ReadWritten(std::string_view text, Written& written)
+{
+    std::size_t at = 0;
+    if (!ReadNumber(text, at, 4, 4, written.year))
+        return false;
+    if (Take(text, at, "年")) {
+        if (!ReadUnit(text, at, "月", written.month) || !ReadUnit(text, at, "日", written.day))
+            return false;
+        SkipSpaces(text, at);
+        if (Take(text, at, "(")) {
+            int weekday = 0;
+            while (weekday < 7 && !Take(text, at, kWeekdays[weekday]))
+                ++weekday;
+            if (weekday == 7 || !Take(text, at, ")"))
+                return false;
+            written.weekday = weekday;
+            SkipSpaces(text, at);
+        }
+        if (!ReadTimeOfDay(text, at, 1, true, written))
+            return false;
+    } else {
+        const std::string_view separator = text.substr(at, 1);
+        if (separator != "-" && separator != "/")
+            return false;
+        // ISO 8601 writes the month, day and hour in two digits; with slashes, as
+        // phones write dates, they may have one.
+        const std::size_t least = separator == "-" ? 2 : 1;
+        if (!Take(text, at, separator) || !ReadNumber(text, at, least, 2, written.month) ||
+            !Take(text, at, separator) || !ReadNumber(text, at, least, 2, written.day) ||
+            !(Take(text, at, "T") || Take(text, at, "t") || Take(text, at, " ")) ||
+            !ReadTimeOfDay(text, at, least, false, written))
+            return false;
+    }
+    written.zone = text.substr(at);
+    return true;
+}
+
 // An offset from UTC after the time: Z or z, +hh, +hhmm or +hh:mm (or -);
 // false if the text is none of them.
 bool ReadOffset(std::string_view zone, long& seconds, bool& valid)
@@ -121,9 +230,29 @@ Parsed<std::int64_t> ResolveLocal(std::int64_t face)
     return Refuse<std::int64_t>(refusal);
 }
 
-}  // namespace
+// The code point of the three-byte UTF-8 sequence at text[at], or 0 if there is none.
+unsigned ThreeBytePoint(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    if (at + 2 >= text.size() || (byte(0) & 0xF0u) != 0xE0u || (byte(1) & 0xC0u) != 0x80u ||
+        (byte(2) & 0xC0u) != 0x80u)
+        return 0;
+    return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+}
 
-Parsed<std::uint32_t> ParseSeed(std::string_view text)
+// The ASCII character that a full-width form, the ideographic space or the
+// Japanese comma stands for; 0 for any other code point.
+char AsciiFor(unsigned point)
+{
+    if (point >= 0xFF01 && point <= 0xFF5E)
+        return static_cast<char>(point - 0xFEE0);
+    if (point == 0x3000)
+        return ' ';
+    return point == 0x3001 ? ',' : '\0';
+}
+
+// The parsers themselves, over text that FoldFullWidth has read.
+Parsed<std::uint32_t> ParseFoldedSeed(std::string_view text)
 {
     std::uint64_t seed = 0;
     const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -132,20 +261,7 @@ Parsed<std::uint32_t> ParseSeed(std::string_view text)
     return Accept(static_cast<std::uint32_t>(seed));
 }
 
-Parsed<int> ParseCount(std::string_view text, int low, int high)
-{
-    std::uint64_t count = 0;
-    if (!ReadDigits(text, 10, static_cast<std::uint64_t>(high), count) || count < static_cast<std::uint64_t>(low)) {
-        Refusal refusal;
-        refusal.kind = Refused::kNotACount;
-        refusal.low = low;
-        refusal.high = high;
-        return Refuse<int>(refusal);
-    }
-    return Accept(static_cast<int>(count));
-}
-
-Parsed<std::int64_t> ParseTime(std::string_view text)
+Parsed<std::int64_t> ParseFoldedTime(std::string_view text)
 {
     std::uint64_t seconds = 0;
     if (ReadDigits(text, 10, UINT64_MAX, seconds)) {
@@ -153,42 +269,45 @@ Parsed<std::int64_t> ParseTime(std::string_view text)
             return Refuse<std::int64_t>(Refused::kSecondsAfterLast);
         return Accept(static_cast<std::int64_t>(seconds));
     }
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' ||
-        (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' || text[16] != ':' ||
-        !ReadField(text, 0, 4, year) || !ReadField(text, 5, 2, month) || !ReadField(text, 8, 2, day) ||
-        !ReadField(text, 11, 2, hour) || !ReadField(text, 14, 2, minute) || !ReadField(text, 17, 2, second))
-        return Refuse<std::int64_t>(Refused::kNotATime);
-    const std::string_view zone = text.substr(19);
+    Written w;
     long offset = 0;
     bool offsetValid = true;
-    if (!zone.empty() && !ReadOffset(zone, offset, offsetValid))
+    if (!ReadWritten(text, w) || (!w.zone.empty() && !ReadOffset(w.zone, offset, offsetValid)))
         return Refuse<std::int64_t>(Refused::kNotATime);
 
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+    if (w.month < 1 || w.month > 12 || w.day < 1 || w.day > DaysInMonth(w.year, w.month)) {
         Refusal refusal;
-        refusal.kind = month < 1 || month > 12 ? Refused::kNoSuchMonth : Refused::kNoSuchDay;
-        refusal.year = year;
-        refusal.month = month;
+        refusal.kind = w.month < 1 || w.month > 12 ? Refused::kNoSuchMonth : Refused::kNoSuchDay;
+        refusal.year = w.year;
+        refusal.month = w.month;
         if (refusal.kind == Refused::kNoSuchDay)
-            refusal.days = DaysInMonth(year, month);
+            refusal.days = DaysInMonth(w.year, w.month);
         return Refuse<std::int64_t>(refusal);
     }
-    if (hour <= 23 && minute <= 59 && second == 60)
+    if (w.weekday >= 0 && w.weekday != Weekday(w.year, w.month, w.day)) {
+        Refusal refusal;
+        refusal.kind = Refused::kWrongWeekday;
+        refusal.year = w.year;
+        refusal.month = w.month;
+        refusal.day = w.day;
+        refusal.weekday = Weekday(w.year, w.month, w.day);
+        return Refuse<std::int64_t>(refusal);
+    }
+    if (w.hour <= 23 && w.minute <= 59 && w.second == 60)
         return Refuse<std::int64_t>(Refused::kLeapSecond);
-    if (hour > 23 || minute > 59 || second > 59)
+    if (w.hour > 23 || w.minute > 59 || w.second > 59)
         return Refuse<std::int64_t>(Refused::kNoSuchTimeOfDay);
     if (!offsetValid) {
         Refusal refusal;
         refusal.kind = Refused::kNotAnOffset;
-        refusal.text = zone;
+        refusal.text = w.zone;
         return Refuse<std::int64_t>(refusal);
     }
 
-    const std::int64_t face =
-        DaysFromCivil(year, month, day) * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+    const std::int64_t face = DaysFromCivil(w.year, w.month, w.day) * 86400 + std::int64_t{w.hour} * 3600 +
+                              std::int64_t{w.minute} * 60 + w.second;
     std::int64_t moment = face - offset;
-    if (zone.empty()) {
+    if (w.zone.empty()) {
         Parsed<std::int64_t> local = ResolveLocal(face);
         if (!local.ok())
             return local;
@@ -201,17 +320,7 @@ Parsed<std::int64_t> ParseTime(std::string_view text)
     return Accept(moment);
 }
 
-std::vector<std::int32_t> NumbersOf(NumberSet set)
-{
-    std::vector<std::int32_t> numbers;
-    for (std::int32_t v = 1; v <= kNumberMax; ++v) {
-        if (set >> v & 1u)
-            numbers.push_back(v);
-    }
-    return numbers;
-}
-
-Parsed<NumberSet> ParseNumbers(std::string_view text)
+Parsed<NumberSet> ParseFoldedNumbers(std::string_view text)
 {
     NumberSet numbers = 0;
     std::size_t at = 0;
@@ -239,6 +348,63 @@ Parsed<NumberSet> ParseNumbers(std::string_view text)
         numbers |= bit;
     }
     return Accept(numbers);
+}
+
+}  // namespace
+
+std::string FoldFullWidth(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ascii = AsciiFor(ThreeBytePoint(text, at));
+        if (ascii == '\0') {
+            folded += text[at];
+        } else {
+            folded += ascii;
+            at += 2;
+        }
+    }
+    return folded;
+}
+
+Parsed<std::uint32_t> ParseSeed(std::string_view text)
+{
+    return ParseFoldedSeed(FoldFullWidth(text));
+}
+
+Parsed<int> ParseCount(std::string_view text, int low, int high)
+{
+    std::uint64_t count = 0;
+    if (!ReadDigits(FoldFullWidth(text), 10, static_cast<std::uint64_t>(high), count) ||
+        count < static_cast<std::uint64_t>(low)) {
+        Refusal refusal;
+        refusal.kind = Refused::kNotACount;
+        refusal.low = low;
+        refusal.high = high;
+        return Refuse<int>(refusal);
+    }
+    return Accept(static_cast<int>(count));
+}
+
+Parsed<std::int64_t> ParseTime(std::string_view text)
+{
+    return ParseFoldedTime(FoldFullWidth(text));
+}
+
+std::vector<std::int32_t> NumbersOf(NumberSet set)
+{
+    std::vector<std::int32_t> numbers;
+    for (std::int32_t v = 1; v <= kNumberMax; ++v) {
+        if (set >> v & 1u)
+            numbers.push_back(v);
+    }
+    return numbers;
+}
+
+Parsed<NumberSet> ParseNumbers(std::string_view text)
+{
+    return ParseFoldedNumbers(FoldFullWidth(text));
 }
 
 Parsed<NumberSet> ParsePick(std::string_view text)
@@ -269,7 +435,7 @@ const char* RefusalName(Refused kind)
 {
     static const char* const kNames[] = {
         "nothing", "not-a-seed", "not-a-count", "not-a-time", "seconds-after-last", "no-such-month",
-        "no-such-day", "leap-second", "no-such-time-of-day", "not-an-offset", "skipped-local-time",
+        "no-such-day", "wrong-weekday", "leap-second", "no-such-time-of-day", "not-an-offset", "skipped-local-time",
         "repeated-local-time", "before-first", "after-last", "not-a-number", "number-twice",
         "not-five-numbers", "from-after-to",
     };

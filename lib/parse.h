@@ -5,6 +5,9 @@
 // prints or words anything; a refusal comes back as its kind and the values a
 // front end needs to say so in its own language. Only ParseTime looks outside
 // its text, at the time zone, for a local time.
+//
+// Every parser first reads its text through FoldFullWidth, and a refusal that
+// quotes the text quotes it so read.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +23,7 @@ enum class Refused {
     kSecondsAfterLast,  // given as seconds since 1970
     kNoSuchMonth,       // year, month
     kNoSuchDay,         // year, month, days: how many that month has
+    kWrongWeekday,      // year, month, day; weekday: the date's own, 0 for Sunday to 6 for Saturday
     kLeapSecond,
     kNoSuchTimeOfDay,
     kNotAnOffset,        // text: the offset
@@ -44,7 +48,9 @@ struct Refusal {
     std::int64_t high = 0;
     int year = 0;
     int month = 0;
+    int day = 0;
     int days = 0;
+    int weekday = 0;
     int number = 0;
 };
 
@@ -58,6 +64,12 @@ struct Parsed {
     Refusal refusal;
     bool ok() const { return refusal.kind == Refused::kNothing; }
 };
+
+// The text with what a Japanese input method types in full width (U+FF01..U+FF5E:
+// digits, signs, colons, slashes, letters, parentheses) as the ASCII it stands
+// for, the ideographic space U+3000 as a space and the Japanese comma U+3001 as a
+// comma; all else as it is.
+std::string FoldFullWidth(std::string_view text);
 
 // The numbers of a pick as a set: bit v for number v.
 using NumberSet = std::uint32_t;
@@ -74,12 +86,17 @@ Parsed<int> ParseCount(std::string_view text, int low, int high);
 // The most picks a replay shows, or a search looks at for each start.
 constexpr int kMostDraws = 1000000;
 
-// Seconds since 1970-01-01T00:00:00Z, from whole seconds or from
-//   2001-09-09T10:46:40+09:00   with an offset from UTC: +09:00, +0900 or +09
-//   2001-09-09T01:46:40Z        UTC, Z or z
-//   2001-09-09T10:46:40         local time, in the time zone TZ names
-// with t or a space allowed for the T. From 1970 to kLastSecond; leap seconds,
-// and local times that a daylight-saving change skips or repeats, are refused.
+// Seconds since 1970-01-01T00:00:00Z, from whole seconds or from a date and
+// time in one of these forms, the seconds of each left out or not:
+//   2001-09-09T10:46:40         ISO 8601, with t or a space allowed for the T
+//   2001/9/9 10:46:40           month, day and hour in one or two digits
+//   2001年9月9日 10時46分40秒    also 10時46分, 10時 or 10:46:40; spaces or none after 日
+//   2001年9月9日(日) 10:46:40    a weekday after the day, which must be the date's
+// each followed by nothing for local time, in the time zone TZ names, by Z or z
+// for UTC, or by an offset from UTC: +09:00, +0900 or +09. The year has four
+// digits, the minutes and seconds after a colon two. From 1970 to kLastSecond;
+// leap seconds, and local times that a change of the clocks skips or repeats,
+// are refused.
 Parsed<std::int64_t> ParseTime(std::string_view text);
 
 // Distinct numbers from 1 to 31, in any order, apart by spaces or commas, as

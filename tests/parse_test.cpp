@@ -121,7 +121,7 @@ TEST(ParseTime, RefusalsNameTheirReason)
         {"UTC", "1e9", notATime},
         {"UTC", " 1000000000", notATime},
         {"UTC", "2001-09-09", notATime},
-        {"UTC", "2001-09-09T01:46Z", notATime},
+        {"UTC", "2001-09-09T01Z", notATime},
         {"UTC", "2001-09-09T01:46:40.5Z", notATime},
         {"UTC", "2001-09-09X01:46:40Z", notATime},
         {"UTC", "2001-9-09T01:46:40Z", notATime},
@@ -178,6 +178,150 @@ TEST(ParseTime, RefusalsNameTheirReason)
     }
 }
 
+// The forms phones, Japanese pages and a datetime-local field write: the seconds
+// left out, one digit for the month, day and hour, 年月日 and 時分秒, a weekday,
+// full width; in UTC and on both sides of changes of the clocks.
+TEST(ParseTime, PhoneAndJapaneseFormsGiveTheirSecond)
+{
+    const TimeCase cases[] = {
+        {"UTC", "2026/12/31 05:00", 1798693200},
+        {"UTC", "2026/12/31 05:00:00", 1798693200},
+        {"UTC", "2026-12-31 05:00", 1798693200},
+        {"UTC", "2026-12-31T05:00", 1798693200},
+        {"UTC", "2026-12-31t05:00:09", 1798693209},
+        {"UTC", "2001-09-09T01:46Z", 999999960},
+        {"UTC", "2026/1/5 5:00", 1767589200},
+        {"UTC", "2026/01/5 05:00:00Z", 1767589200},
+        {"UTC", "2001/9/9 10:46:40+09:00", 1000000000},
+        {"UTC", "2001/9/9 1:46+00", 999999960},
+        {"UTC", "2026年12月31日 5時0分0秒", 1798693200},
+        {"UTC", "2026年12月31日 5時", 1798693200},
+        {"UTC", "2026年12月31日5時30分", 1798695000},
+        {"UTC", "2026年12月31日 05時00分09秒", 1798693209},
+        {"UTC", "2026年12月31日   5時30分", 1798695000},
+        {"UTC", "2027年1月1日(金) 22:15:03", 1798841703},
+        {"UTC", "2027年1月1日(金) 22時15分3秒", 1798841703},
+        {"UTC", "2027年01月01日 (金)22:15:03", 1798841703},
+        {"UTC", "2027年1月1日22:15:03Z", 1798841703},
+        {"Asia/Tokyo", "2001年9月9日(日) 10時46分40秒", 1000000000},
+        {"Asia/Tokyo", "2001/9/9 10:46:40", 1000000000},
+        {"UTC", "２００１－０９－０９Ｔ１０：４６：４０＋０９：００", 1000000000},
+        {"UTC", "２００１－０９－０９ｔ０１：４６：４０ｚ", 1000000000},
+        {"UTC", "１０００００００００", 1000000000},
+        {"UTC", "２０２６／１／５　５：００", 1767589200},
+        {"UTC", "２０２７年１月１日（金）　２２時１５分３秒", 1798841703},
+        // Berlin in 2024: 02:00 CET became 03:00 CEST on 03-31 (01:00Z), and
+        // 03:00 CEST became 02:00 CET on 10-27 (01:00Z).
+        {"Europe/Berlin", "2024/3/31 1:59:59", 1711846799},
+        {"Europe/Berlin", "2024年3月31日 3時", 1711846800},
+        {"Europe/Berlin", "2024年10月27日 1時59分59秒", 1729987199},
+        {"Europe/Berlin", "2024/10/27 3:00", 1729994400},
+        {"Europe/Berlin", "2024/10/27 2:30+02:00", 1729989000},
+        {"Europe/Berlin", "2024年10月27日 2:30+01:00", 1729992600},
+        {"Europe/Berlin", "2024年7月1日(月) 12時", 1719828000},
+        {"America/New_York", "2021/3/14 1:59:59", 1615705199},
+        {"America/New_York", "2021年3月14日 3時", 1615705200},
+        {"America/New_York", "2021年11月7日 2時", 1636268400},
+        {"America/New_York", "2021/11/7 1:30-04", 1636263000},
+        {"America/New_York", "2021年7月4日(日) 9:05", 1625403900},
+    };
+    for (const TimeCase& c : cases) {
+        const TimeZone zone(c.zone);
+        const Parsed<std::int64_t> parsed = ParseTime(c.text);
+        EXPECT_TRUE(parsed.ok()) << c.text << " in " << c.zone << ": " << RefusalWords(parsed.refusal);
+        EXPECT_EQ(parsed.value, c.seconds) << c.text << " in " << c.zone;
+    }
+}
+
+TEST(ParseTime, PhoneAndJapaneseFormsRefusedByKind)
+{
+    const struct {
+        const char* zone;
+        const char* text;
+        Refused kind;
+    } cases[] = {
+        {"UTC", "2026/1/5", Refused::kNotATime},
+        {"UTC", "2026/1/5 5", Refused::kNotATime},
+        {"UTC", "2026/1/5 5:0", Refused::kNotATime},
+        {"UTC", "2026/1/5 5:00:0", Refused::kNotATime},
+        {"UTC", "2026/1/5 5:00:", Refused::kNotATime},
+        {"UTC", "2026/1/5 5:00:00.5", Refused::kNotATime},
+        {"UTC", "2026/1/5  5:00", Refused::kNotATime},
+        {"UTC", "2026/1/5 5:00 Z", Refused::kNotATime},
+        {"UTC", "2026/123/5 5:00", Refused::kNotATime},
+        {"UTC", "2026/1/5 123:00", Refused::kNotATime},
+        {"UTC", "26/1/5 5:00", Refused::kNotATime},
+        {"UTC", "02026/1/5 5:00", Refused::kNotATime},
+        {"UTC", "2026/1-5 5:00", Refused::kNotATime},
+        {"UTC", "2026/1/5(月) 5:00", Refused::kNotATime},
+        {"UTC", "2026/1/5 5時", Refused::kNotATime},
+        // ISO 8601's month, day and hour keep their two digits.
+        {"UTC", "2026-1-05 05:00", Refused::kNotATime},
+        {"UTC", "2026-01-05 5:00", Refused::kNotATime},
+        {"UTC", "2026年1月5日", Refused::kNotATime},
+        {"UTC", "2026年1月5日 5", Refused::kNotATime},
+        {"UTC", "2026年1月5 5時", Refused::kNotATime},
+        {"UTC", "2026年001月5日 5時", Refused::kNotATime},
+        {"UTC", "2026年1月5日 5時0", Refused::kNotATime},
+        {"UTC", "2026年1月5日 5時9秒", Refused::kNotATime},
+        {"UTC", "2026年1月5日 5時100分", Refused::kNotATime},
+        {"UTC", "2026年1月5日 5時0分0秒0", Refused::kNotATime},
+        {"UTC", "2026年1月5日T5:00", Refused::kNotATime},
+        {"UTC", "2026年1月5日(月曜) 5時", Refused::kNotATime},
+        {"UTC", "2026年1月5日(X) 5時", Refused::kNotATime},
+        {"UTC", "2026年1月5日() 5時", Refused::kNotATime},
+        {"UTC", "2026年1月5日(月 5時", Refused::kNotATime},
+        {"UTC", "２０２６／１／５　５：０", Refused::kNotATime},
+        {"UTC", "2026/13/1 5:00", Refused::kNoSuchMonth},
+        {"UTC", "2026年0月1日 5時", Refused::kNoSuchMonth},
+        {"UTC", "2026年2月29日 5時", Refused::kNoSuchDay},
+        {"UTC", "2026年2月30日(月) 5時", Refused::kNoSuchDay},
+        {"UTC", "2027年1月1日(土) 22:15:03", Refused::kWrongWeekday},
+        {"UTC", "2026/1/5 24:00", Refused::kNoSuchTimeOfDay},
+        {"UTC", "2026年1月5日 5時60分", Refused::kNoSuchTimeOfDay},
+        {"UTC", "2026年1月5日 5時0分61秒", Refused::kNoSuchTimeOfDay},
+        {"UTC", "2016/12/31 23:59:60Z", Refused::kLeapSecond},
+        {"Asia/Tokyo", "2017年1月1日 8時59分60秒", Refused::kLeapSecond},
+        {"UTC", "2026/1/5 5:00+24:00", Refused::kNotAnOffset},
+        {"UTC", "1969/12/31 23:59:59Z", Refused::kBeforeFirst},
+        {"Asia/Tokyo", "1970年1月1日 8時59分59秒", Refused::kBeforeFirst},
+        {"UTC", "1969年12月1日(月) 23:59:59Z", Refused::kBeforeFirst},
+        {"UTC", "9999/12/31 23:59-01", Refused::kAfterLast},
+        {"Europe/Berlin", "2024/3/31 2:30", Refused::kSkippedLocalTime},
+        {"Europe/Berlin", "2024年3月31日 2時", Refused::kSkippedLocalTime},
+        {"Europe/Berlin", "2024年10月27日 2時30分", Refused::kRepeatedLocalTime},
+        {"Europe/Berlin", "2024-10-27T02:00", Refused::kRepeatedLocalTime},
+        {"America/New_York", "2021年3月14日(日) 2:30", Refused::kSkippedLocalTime},
+        {"America/New_York", "2021/11/7 1:30", Refused::kRepeatedLocalTime},
+    };
+    for (const auto& c : cases) {
+        const TimeZone zone(c.zone);
+        const Parsed<std::int64_t> parsed = ParseTime(c.text);
+        EXPECT_EQ(RefusalName(parsed.refusal.kind), std::string(RefusalName(c.kind))) << c.text << " in " << c.zone;
+    }
+}
+
+// Each weekday by its name, on its own date and refused on the next, where the
+// refusal names the date and its own weekday for a front end to say.
+TEST(ParseTime, WeekdayMustBeTheDatesOwn)
+{
+    const char* const names[] = {"日", "月", "火", "水", "木", "金", "土"};
+    for (int weekday = 0; weekday < 7; ++weekday) {
+        const int day = 3 + weekday;  // 2027-01-03 is a Sunday
+        const std::string date = "2027年1月" + std::to_string(day) + "日(" + names[weekday] + ") ";
+        const std::string next = "2027年1月" + std::to_string(day + 1) + "日(" + names[weekday] + ") ";
+        const Parsed<std::int64_t> own = ParseTime(date + "0:00Z");
+        EXPECT_EQ(own.value, DaysFromCivil(2027, 1, day) * 86400) << date << ": " << RefusalWords(own.refusal);
+        const Refusal refused = ParseTime(next + "0:00Z").refusal;
+        EXPECT_EQ(refused.kind, Refused::kWrongWeekday) << next;
+        EXPECT_EQ(refused.year * 10000 + refused.month * 100 + refused.day, 20270100 + day + 1) << next;
+        EXPECT_EQ(refused.weekday, (weekday + 1) % 7) << next;
+    }
+    const Refusal refused = ParseTime("2027年1月1日(土) 22:15:03").refusal;
+    EXPECT_EQ(RefusalWords(refused), "wrong weekday: 2027-01-01 is a Friday");
+    EXPECT_STREQ(RefusalName(refused.kind), "wrong-weekday");
+}
+
 // The calendar against the C library's, day by day over the whole range; and
 // every written UTC time read back to its second.
 TEST(ParseTime, CalendarAgreesWithTheSystemsAndReadsBackWhatItWrites)
@@ -191,6 +335,7 @@ TEST(ParseTime, CalendarAgreesWithTheSystemsAndReadsBackWhatItWrites)
             const std::time_t lastDay = timegm(&date);
             ASSERT_EQ(DaysInMonth(year, month), date.tm_mday) << year << '-' << month;
             ASSERT_EQ(DaysFromCivil(year, month, DaysInMonth(year, month)) * 86400, lastDay) << year << '-' << month;
+            ASSERT_EQ(Weekday(year, month, DaysInMonth(year, month)), date.tm_wday) << year << '-' << month;
         }
     }
     for (std::int64_t seconds = 0; seconds <= kLastSecond; seconds += 86399 * 3 + 7919) {
@@ -305,6 +450,47 @@ TEST(ParseNumbers, APickBeingTyped)
     } refused[] = {{"3 x", Refused::kNotANumber}, {"32", Refused::kNotANumber}, {"3 3", Refused::kNumberTwice}};
     for (const auto& c : refused)
         EXPECT_EQ(ParseNumbers(c.text).refusal.kind, c.kind) << c.text;
+}
+
+// What a Japanese input method types in full width is read as the ASCII it
+// stands for, and nothing else is changed: not the code points on either side of
+// the full-width forms, nor a sequence cut short.
+TEST(FoldFullWidth, FullWidthFormsAsAscii)
+{
+    const struct {
+        const char* text;
+        const char* folded;
+    } cases[] = {
+        {"０１２３４５６７８９", "0123456789"},
+        {"！～", "!~"},
+        {"＋－／：（）ＴｔＺｚｘＸ", "+-/:()TtZzxX"},
+        {"　、", " ,"},
+        {"3 8 9", "3 8 9"},
+        {"2001年9月9日(日)", "2001年9月9日(日)"},
+        {"\xEF\xBC\x80\xEF\xBD\x9F", "\xEF\xBC\x80\xEF\xBD\x9F"},
+        {"。〃", "。〃"},
+        {"1\xEF\xBC", "1\xEF\xBC"},
+        {"\xEF\xBC\x11", "\xEF\xBC\x11"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FoldFullWidth(c.text), c.folded) << c.text;
+}
+
+// Every parser reads through the fold, and a refusal quotes the text as read.
+TEST(FoldFullWidth, EveryParserReadsFullWidth)
+{
+    EXPECT_EQ(ParseSeed("４２").value, 42u);
+    EXPECT_EQ(ParseSeed("０ｘ３Ｂ９ＡＣＡ００").value, 1000000000u);
+    EXPECT_EQ(ParseCount("５", 1, 1000000).value, 5);
+    EXPECT_EQ(ParseNumbers("３、８、９　１１，１９").value, Set({3, 8, 9, 11, 19}));
+    EXPECT_EQ(ParsePick("19、11、9、8、3").value, Set({3, 8, 9, 11, 19}));
+    EXPECT_EQ(ParsePick("３ ８ ９ １１ ３２").refusal.text, "32");
+    // U+FF00 is no full-width form, so no space either.
+    EXPECT_EQ(ParseNumbers("3\xEF\xBC\x80" "8").refusal.text, "3\xEF\xBC\x80" "8");
+    const Refusal offset = ParseTime("２００１－０９－０９Ｔ１０：４６：４０＋２４：００").refusal;
+    EXPECT_EQ(offset.kind, Refused::kNotAnOffset);
+    EXPECT_EQ(offset.text, "+24:00");
 }
 
 // Each kind has a name of its own for the page and words for the command line,

@@ -15,11 +15,11 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 
 def run(*args, zone="UTC", **options):
-    """Runs the tool in time zone `zone`; stdout and stderr as text unless redirected."""
+    """Runs the tool in time zone `zone`; stdout and stderr as UTF-8 text unless redirected."""
     env = dict(os.environ, TZ=zone)
     if "stdout" in options or "stderr" in options:
-        return subprocess.run([TOOL, *args], env=env, text=True, **options)
-    return subprocess.run([TOOL, *args], env=env, capture_output=True, text=True)
+        return subprocess.run([TOOL, *args], env=env, encoding="utf-8", **options)
+    return subprocess.run([TOOL, *args], env=env, capture_output=True, encoding="utf-8")
 
 
 class Replay(first_difference.TestCase):
@@ -36,6 +36,13 @@ class Replay(first_difference.TestCase):
         (["--time", "2001-09-09T10:46:40+09"], ["3 8 9 11 19"]),
         (["--time", "2001-09-08T21:46:40-04:00"], ["3 8 9 11 19"]),
         (["--time", "2001-09-09T01:46:40"], ["3 8 9 11 19"]),
+        (["--time", "2001/9/9 1:46:40Z"], ["3 8 9 11 19"]),
+        (["--time", "2001年9月9日(日) 10時46分40秒+09:00"], ["3 8 9 11 19"]),
+        # Full width, as a Japanese input method types it.
+        (["--time", "２００１－０９－０９Ｔ１０：４６：４０＋０９：００"], ["3 8 9 11 19"]),
+        (["--time", "１０００００００００"], ["3 8 9 11 19"]),
+        (["--seed", "０ｘ３Ｂ９ＡＣＡ００"], ["3 8 9 11 19"]),
+        (["--draws", "２", "--seed", "０"], ["1 2 3 12 14", "6 7 18 23 30"]),
         (["--draws", "2", "--seed", "0"], ["1 2 3 12 14", "6 7 18 23 30"]),
         # The clock is taken modulo 2^32: 2106-02-07T06:28:16Z is 2^32 seconds.
         (["--time", "4294967296", "--draws", "2"], ["1 2 3 12 14", "6 7 18 23 30"]),
@@ -50,6 +57,10 @@ class Replay(first_difference.TestCase):
         ("Asia/Tokyo", "2001-09-09 10:46:40", "3 8 9 11 19"),
         ("America/New_York", "2001-09-08T21:46:40", "3 8 9 11 19"),
         ("Asia/Tokyo", "1970-01-01T09:00:00", "1 2 3 12 14"),
+        ("Asia/Tokyo", "1970-01-01T09:00", "1 2 3 12 14"),
+        ("Asia/Tokyo", "2001年9月9日(日) 10時46分40秒", "3 8 9 11 19"),
+        ("Asia/Tokyo", "２００１年９月９日（日）　１０：４６：４０", "3 8 9 11 19"),
+        ("Europe/Berlin", "2001/9/9 3:46:40", "3 8 9 11 19"),
     ]
 
     def test_known_picks(self):
@@ -147,6 +158,8 @@ class Find(first_difference.TestCase):
                 self.assertIn(line, lines)
         # The same pick however it is written, and the same window however its ends are.
         self.assertEqual(self.find("3,8,9,11,19", "--from", "2001-09-09T09:00:00+09:00", "--to", "1000080000"),
+                         self.find("19 11 9 8 3", *self.WINDOW))
+        self.assertEqual(self.find("３、８、９、１１、１９", "--from", "２００１年９月９日（日）　０時", "--to", "2001/9/10 0:00"),
                          self.find("19 11 9 8 3", *self.WINDOW))
 
     def test_every_line_replays_to_the_pick(self):
@@ -360,7 +373,13 @@ class BadInput(first_difference.TestCase):
         (["--time", "2100-02-29T00:00:00Z"], "February 2100 has 28 days"),
         (["--time", "2001-09-09T10:46:40+24:00"], "no offset from UTC"),
         (["--time", "253402300800"], "after 9999"),
-        (["--time", "2001-09-09T10:46"], "not a time"),
+        (["--time", "2001-09-09T10"], "not a time"),
+        (["--time", "2026/1/5 5:0"], "not a time"),
+        (["--time", "2027年1月1日(土) 22:15:03"], "wrong weekday: 2027-01-01 is a Friday"),
+        # A refusal quotes full-width text as it was read.
+        (["--time", "２００１－０９－０９Ｔ１０：４６：４０＋２４：００"], "+24:00 is no offset from UTC"),
+        (["--find", "３ ８ ９ １１ ３２", "--from", "0", "--to", "1"], "'32' is not a number from 1 to 31"),
+        (["--seed", "1", "--draws", "０"], "--draws"),
         # Repeated options.
         (["--seed", "1", "--seed", "2"], "--seed given twice"),
         (["--seed", "1", "--draws", "2", "--draws", "3"], "--draws given twice"),
@@ -391,6 +410,8 @@ class BadInput(first_difference.TestCase):
         ("America/New_York", ["--find", "1 2 3 4 5", "--from", "2021-11-07 01:30:00", "--to", "2021-11-08T00:00:00"],
          "-04:00 or -05:00"),
         ("Europe/London", ["--time", "2021-03-28 01:30:00"], "the clocks skip it"),
+        ("Europe/Berlin", ["--time", "2024/3/31 2:30"], "no such local time in TZ=Europe/Berlin"),
+        ("America/New_York", ["--time", "2021年11月7日(日) 1時30分"], "-04:00 or -05:00"),
     ]
 
     def test_refused_with_one_line_and_status_2(self):

@@ -60,6 +60,10 @@ int Refuse(const char* field, const Refusal& r)
     case Refused::kNoSuchDay:
         json.Key("year").Number(r.year).Key("month").Number(r.month).Key("days").Number(r.days);
         break;
+    case Refused::kWrongWeekday:
+        json.Key("year").Number(r.year).Key("month").Number(r.month).Key("day").Number(r.day).Key("weekday").Number(
+            r.weekday);
+        break;
     case Refused::kNotAnOffset:
     case Refused::kNotANumber:
         json.Key("text").String(r.text);

@@ -1,5 +1,5 @@
 // ParseCount over the range --draws takes: a count it accepts is in the range, is
-// the number its text writes, and reads back.
+// the number its text writes, read as the parsers read full width, and reads back.
 #include <string>
 
 #include "parse.h"
@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 {
     const int low = 1;
     const int high = 1000000;
-    const std::string_view text = Text(data, size);
-    const Parsed<int> parsed = ParseCount(text, low, high);
+    const std::string text = FoldFullWidth(Text(data, size));
+    const Parsed<int> parsed = ParseCount(Text(data, size), low, high);
     if (!parsed.ok())
         return 0;
     const std::string decimal = std::to_string(parsed.value);

@@ -1,5 +1,6 @@
 // ParsePick: a pick it accepts is five distinct numbers from 1 to 31, the ones its
-// text writes, and reads back as the tool prints it.
+// text writes, read as the parsers read full width, and reads back as the tool
+// prints it.
 #include <algorithm>
 #include <bitset>
 #include <cstdlib>
@@ -10,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
-    const std::string_view text = Text(data, size);
-    const Parsed<NumberSet> parsed = ParsePick(text);
+    const std::string text = FoldFullWidth(Text(data, size));
+    const Parsed<NumberSet> parsed = ParsePick(Text(data, size));
     if (!parsed.ok())
         return 0;
     const NumberSet numbers = parsed.value;
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     int written = 0;
     std::size_t at = 0;
-    while ((at = text.find_first_not_of(" ,", at)) != std::string_view::npos) {
+    while ((at = text.find_first_not_of(" ,", at)) != std::string::npos) {
         const std::size_t end = std::min(text.find_first_of(" ,", at), text.size());
         const std::string word(text.substr(at, end - at));
         at = end;

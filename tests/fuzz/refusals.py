@@ -10,10 +10,10 @@ TOOL = None
 CORPORA = []
 
 # Each kind of text: the command line it goes on, its option, and the numbers of lines
-# that an accepted one may print.
+# that an accepted one may print (Python reads full-width digits as the tool does).
 KINDS = {
     "seed": (lambda text: [b"--seed", text], b"--seed", lambda text: {1}),
-    "count": (lambda text: [b"--seed", b"0", b"--draws", text], b"--draws", lambda text: {int(text)}),
+    "count": (lambda text: [b"--seed", b"0", b"--draws", text], b"--draws", lambda text: {int(text.decode())}),
     "time": (lambda text: [b"--time", text], b"--time", lambda text: {1}),
     "pick": (lambda text: [b"--find", text, b"--from", b"0", b"--to", b"0"], b"--find", lambda text: {0, 1}),
 }

@@ -1,5 +1,5 @@
-// ParseSeed: a seed it accepts is the number its text writes, and reads back from
-// both ways of writing it.
+// ParseSeed: a seed it accepts is the number its text writes, read as the parsers
+// read full width, and reads back from both ways of writing it.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
-    const std::string_view text = Text(data, size);
-    const Parsed<std::uint32_t> parsed = ParseSeed(text);
+    const std::string text = FoldFullWidth(Text(data, size));
+    const Parsed<std::uint32_t> parsed = ParseSeed(Text(data, size));
     if (!parsed.ok())
         return 0;
     char decimal[16];

@@ -18,6 +18,7 @@ REFUSALS = [
     ("seconds-after-last", "replay", {"start": "253402300800"}, "replay-start"),
     ("no-such-month", "replay", {"start": "2001-13-01T00:00:00Z"}, "replay-start"),
     ("no-such-day", "replay", {"start": "2001-02-29T00:00:00Z"}, "replay-start"),
+    ("wrong-weekday", "replay", {"start": "2027年1月1日(土) 22:15:03"}, "replay-start"),
     ("leap-second", "replay", {"start": "2016-12-31T23:59:60Z"}, "replay-start"),
     ("no-such-time-of-day", "replay", {"start": "2001-01-01T24:00:00Z"}, "replay-start"),
     ("not-an-offset", "replay", {"start": "2001-01-01T00:00:00+24:00"}, "replay-start"),
@@ -38,6 +39,7 @@ REFUSALS = [
 # The values each kind carries besides its field and kind, and no others.
 VALUES = {
     "not-a-count": ["low", "high"], "no-such-month": ["year", "month"], "no-such-day": ["year", "month", "days"],
+    "wrong-weekday": ["year", "month", "day", "weekday"],
     "not-an-offset": ["text"], "skipped-local-time": ["zone"], "repeated-local-time": ["zone", "first", "second"],
     "not-a-number": ["text"], "number-twice": ["number"], "not-five-numbers": ["number"],
     "from-after-to": ["first", "second"],
