@@ -110,6 +110,8 @@ const texts = {
         "）より後です。受け付けるのはこの時刻までです"],
       "no-such-month": (r) => `その日付はありません。${r.month} 月はありません`,
       "no-such-day": (r) => `その日付はありません。${r.year} 年 ${r.month} 月は ${r.days} 日までです`,
+      "wrong-weekday": (r) => ["曜日が違います。", { figure: `${r.year}年${r.month}月${r.day}日` },
+        `は${"日月火水木金土"[r.weekday]}曜日です`],
       "leap-second": () => "うるう秒（:60）です。プログラムが読む時計はうるう秒を数えないので、この秒に起動することはありません",
       "no-such-time-of-day": () => "その時刻はありません。時は 00〜23、分と秒は 00〜59 です",
       "not-an-offset": (r) => `${r.text} は UTC からの時差になりません。時は 00〜23、分は 00〜59 です`,
@@ -216,6 +218,8 @@ const texts = {
       "seconds-after-last": () => "after 9999-12-31T23:59:59Z (253402300799), the last time this tool takes",
       "no-such-month": (r) => `no such date: there is no month ${r.month}`,
       "no-such-day": (r) => `no such date: ${monthNames[r.month - 1]} ${r.year} has ${r.days} days`,
+      "wrong-weekday": (r) => `wrong weekday: ${String(r.year).padStart(4, "0")}-${String(r.month).padStart(2, "0")}-` +
+        `${String(r.day).padStart(2, "0")} is a ${weekdayNames[r.weekday]}`,
       "leap-second": () => "a leap second (:60): the clock the program reads counts none, so no start falls on one",
       "no-such-time-of-day": () => "no such time of day: hours 00 to 23, minutes and seconds 00 to 59",
       "not-an-offset": (r) => `${r.text} is no offset from UTC: hours 00 to 23, minutes 00 to 59`,
@@ -232,5 +236,6 @@ const texts = {
     },
   },
 };
+const weekdayNames = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
 const monthNames = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
   "October", "November", "December"];

@@ -186,6 +186,9 @@ class Japanese(PageTest):
         cases = [
             ("a time with its offset", "replay", {"by": "time", "start": "２００１－０９－０９Ｔ１０：４６：４０＋０９：００",
                                                   "draws": "５"}, {"time": DEMO_TIME, "draws": "5"}),
+            ("a date and time as Japanese writes it", "replay",
+             {"by": "time", "start": "２００１年９月９日（日）　１０時４６分４０秒", "draws": "３"},
+             {"time": "2001年9月9日(日) 10時46分40秒", "draws": "3"}),
             ("a seed in hex", "replay", {"by": "seed", "start": "　０ｘ３Ｂ９ＡＣＡ００", "draws": "２"},
              {"seed": "0x3B9ACA00", "draws": "2"}),
             ("a pick with Japanese commas", "find", {"pick": "１、２、３、４、５", "from": year[0], "to": year[1],
@@ -195,6 +198,9 @@ class Japanese(PageTest):
              {"pick": "１９　１１，９ ８、３", "from": "２００１－０９－０９Ｔ００：００：００＋００：００", "to": DAY[1],
               "draws": "２"},
              {"find": "19 11,9 8,3", "from": "2001-09-09T00:00:00+00:00", "to": DAY[1], "draws": "2"}),
+            ("times as a phone writes them", "find",
+             {"pick": "３ ８ ９ １１ １９", "from": "２００１／９／９　０：００", "to": "２００１年９月１０日　９時", "draws": "１"},
+             {"find": "3 8 9 11 19", "from": "2001/9/9 0:00", "to": "2001年9月10日 9時", "draws": "1"}),
         ]
         for what, form, typed, read in cases:
             with self.subTest(what):

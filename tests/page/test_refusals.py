@@ -122,7 +122,11 @@ class Refusals(PageTest):
                 # The times the English names are written as the Japanese page writes times.
                 times = re.findall(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", english)
                 self.assertEqual(readings(ja, "ja"), [time[:19] for time in times], f"the times of {english!r}")
-                for value in re.findall(r"[0-9][0-9:+-]*", re.sub(r"\S*T\d\d:\S*Z", "", english)):
+                # A date alone, as Japanese writes one.
+                for year, month, day in re.findall(r"(\d{4})-(\d\d)-(\d\d)(?!T)", english):
+                    self.assertIn(f"{int(year)}年{int(month)}月{int(day)}日", ja, f"the date of {english!r}")
+                others = re.sub(r"\S*T\d\d:\S*Z|\d{4}-\d\d-\d\d", "", english)
+                for value in re.findall(r"[0-9][0-9:+-]*", others):
                     self.assertIn(value, ja, f"the value {value} of {english!r}")
                 self.assertEqual(state(browser)[kept], CLEARED[kept], "the result shown before the refusal")
                 self.assertEqual(state(browser)["hash"], answered_address, "the address after the refusal")
