@@ -1,14 +1,24 @@
 #!/usr/bin/env python3
-"""Puts the page together into one self-contained HTML file:
-    assemble.py MODULE.wasm LOGO.png ICON.png OUT.html
+"""Puts the page together into one self-contained HTML file, and beside it what a
+server of the page also hands out for a phone's home screen:
+
+    assemble.py --module MODULE.wasm --logo LOGO.png --logo-dark LOGO-DARK.png \\
+        --icon ICON.png --home-icon ICON192.png --home-icon ICON512.png OUT.html
+
 The module goes in gzipped and in base64, the script and the style inline, each let
-in by its hash in the page's Content-Security-Policy, and the program's logo and icon
-as data: addresses, which the policy lets in as images and nothing else. The same
-inputs give the same bytes."""
+in by its hash in the page's Content-Security-Policy, and the program's logo (one for
+a dark background too) and icon as data: addresses, which the policy lets in as images
+and nothing else. Beside OUT.html, named after it: OUT.webmanifest, the web app
+manifest; OUT-SIZE.png, each home icon; and OUT-sw.js, the service worker that keeps
+those and the page, in a cache named by a hash of them. The same inputs give the same
+bytes."""
+import argparse
 import base64
 import gzip
 import hashlib
+import json
 import os
+import struct
 import sys
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ui")
@@ -19,21 +29,78 @@ def read(name):
         return source.read()
 
 
+def read_bytes(path):
+    with open(path, "rb") as source:
+        return source.read()
+
+
 def digest(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode() + "'"
 
 
 def data_address(png_path):
-    with open(png_path, "rb") as png:
-        return "data:image/png;base64," + base64.b64encode(png.read()).decode()
+    return "data:image/png;base64," + base64.b64encode(read_bytes(png_path)).decode()
 
 
-def main(module_path, logo_path, icon_path, out_path):
-    with open(module_path, "rb") as module:
-        packed = gzip.compress(module.read(), compresslevel=9, mtime=0)
+def filled(text, name, values):
+    """text with each of its placeholders, which it must hold once, replaced."""
+    for key, value in values.items():
+        if text.count(key) != 1:
+            sys.exit(f"assemble: {name} must hold {key} once")
+        text = text.replace(key, value)
+    return text
+
+
+def square_side(png, path):
+    """The width of a square PNG, from its header."""
+    width, height = struct.unpack(">II", png[16:24])
+    if png[:8] != b"\x89PNG\r\n\x1a\n" or width != height:
+        sys.exit(f"assemble: {path} is not a square PNG")
+    return width
+
+
+def manifest(page, icons):
+    """The web app manifest: the page, opened as an app of its own, in Japanese."""
+    return json.dumps({
+        "name": "Tessavro",
+        "short_name": "Tessavro",
+        "description": "Tessavro と同じ計算で数字を選び、Tessavro が起動した秒から表示した数字を再現し、"
+                       "ある数字が出る起動時刻を探し、各数字の出やすさを示します。",
+        "lang": "ja",
+        "dir": "ltr",
+        "start_url": page,
+        "scope": "./",
+        "display": "standalone",
+        "theme_color": "#b3261e",
+        "background_color": "#ffffff",
+        "icons": [{"src": name, "sizes": f"{side}x{side}", "type": "image/png"} for name, side in icons],
+    }, ensure_ascii=False, indent=2) + "\n"
+
+
+def write(folder, name, data):
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    for option in ("module", "logo", "logo-dark", "icon"):
+        parser.add_argument(f"--{option}", required=True)
+    parser.add_argument("--home-icon", action="append", required=True, help="a square PNG (give each)")
+    parser.add_argument("out", metavar="OUT.html")
+    args = parser.parse_args()
+    folder, page_name = os.path.split(os.path.abspath(args.out))
+    stem = os.path.splitext(page_name)[0]
+    names = {"@MANIFEST@": stem + ".webmanifest", "@SERVICE_WORKER@": stem + "-sw.js"}
+    home_icons = {}
+    for path in args.home_icon:
+        png = read_bytes(path)
+        home_icons[f"{stem}-{square_side(png, path)}.png"] = png
+
+    packed = gzip.compress(read_bytes(args.module), compresslevel=9, mtime=0)
     style = read("page.css")
     worker = read("module.js") + read("worker.js")
-    script = read("module.js") + read("words.js") + read("page.js")
+    script = read("module.js") + read("words.js") + read("page.js") + filled(read("home.js"), "home.js", names)
     for name, text in (("the worker", worker), ("the script", script), ("the style", style)):
         if "</script" in text.lower() or "</style" in text.lower():
             sys.exit(f"assemble: {name} would end its element early")
@@ -41,23 +108,30 @@ def main(module_path, logo_path, icon_path, out_path):
         "default-src 'none'",
         f"script-src {digest(script)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
-        "img-src data:",
-        "worker-src blob:",
+        # Served, the page names its manifest, whose icons are fetched as the page's
+        # images, and registers its service worker.
+        "img-src data: 'self'",
+        "manifest-src 'self'",
+        "worker-src blob: 'self'",
         "base-uri 'none'",
         "form-action 'none'",
     ])
-    page = read("page.html")
-    for key, value in (("@CSP@", csp), ("@STYLE@", style), ("@MODULE@", base64.b64encode(packed).decode()),
-                       ("@WORKER@", worker), ("@SCRIPT@", script), ("@LOGO@", data_address(logo_path)),
-                       ("@ICON@", data_address(icon_path))):
-        if page.count(key) != 1:
-            sys.exit(f"assemble: page.html must hold {key} once")
-        page = page.replace(key, value)
-    with open(out_path, "w", encoding="utf-8", newline="\n") as out:
-        out.write(page)
+    page = filled(read("page.html"), "page.html", {
+        "@CSP@": csp, "@STYLE@": style, "@MODULE@": base64.b64encode(packed).decode(), "@WORKER@": worker,
+        "@SCRIPT@": script, "@LOGO@": data_address(args.logo), "@LOGO_DARK@": data_address(args.logo_dark),
+        "@ICON@": data_address(args.icon)})
+
+    kept = {page_name: page.encode("utf-8"),
+            names["@MANIFEST@"]: manifest(page_name, [(name, square_side(png, name))
+                                                      for name, png in home_icons.items()]).encode("utf-8"),
+            **home_icons}
+    cache = stem + "-" + hashlib.sha256(b"".join(kept.values())).hexdigest()[:16]
+    service_worker = filled(read("service-worker.js"), "service-worker.js",
+                            {"@CACHE@": cache, "@KEPT@": " ".join(kept)})
+    for name, data in kept.items():
+        write(folder, name, data)
+    write(folder, names["@SERVICE_WORKER@"], service_worker.encode("utf-8"))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
-        sys.exit("usage: assemble.py MODULE.wasm LOGO.png ICON.png OUT.html")
-    main(*sys.argv[1:])
+    main()

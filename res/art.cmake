@@ -1,6 +1,7 @@
-# make_art(VAR NAME...): makes the named files (app.ico, logo.bmp, logo.png, icon16.png)
-# from the art's text pixel maps by res/make_art.py, in the current binary folder, at
-# build time; VAR gets their paths. The program and the page each make theirs.
+# make_art(VAR NAME...): makes the named files (app.ico, logo.bmp, logo.png, logo-dark.png,
+# icon16.png, icon192.png, icon512.png) from the art's text pixel maps by res/make_art.py,
+# in the current binary folder, at build time; VAR gets their paths. The program and the
+# page each make theirs.
 function(make_art var)
   set(outputs)
   foreach(name IN LISTS ARGN)

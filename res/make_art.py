@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Build app.ico and logo.bmp, for the program, and logo.png and icon16.png, for the
-players' page, from the text pixel maps in res/art/.
+"""Build app.ico and logo.bmp, for the program, and logo.png, logo-dark.png, icon16.png,
+icon192.png and icon512.png, for the players' page, from the text pixel maps in res/art/.
 
 Usage: python3 res/make_art.py OUTDIR [NAME...]      (every file unless named)
 
@@ -10,6 +10,7 @@ An art file looks like this:
     size 16 16
     colour K #000000        16 colour lines; the Nth one is palette index N
     ...
+    dark K #e0e0e0          optional, after K's colour line: K on a dark background
     transparent .           icons only: this character leaves the pixel see-through
     pixels
     KKKK....KKKK....        one line per pixel row, top row first
@@ -43,6 +44,7 @@ class Art:
         self.height = height
         self.palette = palette  # 16 (r, g, b) tuples
         self.rows = rows  # top row first; each pixel a palette index, or None if transparent
+        self.dark_palette = None  # the palette for a dark background, where the art has one
 
 
 def parse_art(text, name, size, allow_transparent):
@@ -50,12 +52,21 @@ def parse_art(text, name, size, allow_transparent):
     lines = text.splitlines()
     palette = []
     chars = {}
+    dark = {}  # palette index: its colour on a dark background
     transparent = None
     dims = None
     lineno = 0
 
     def fail(msg):
         raise ArtError("%s:%d: %s" % (name, lineno, msg))
+
+    def colour(value):
+        if len(value) != 7 or value[0] != "#":
+            fail("colour must be #rrggbb, not %r" % value)
+        try:
+            return tuple(bytes.fromhex(value[1:]))
+        except ValueError:
+            fail("colour must be #rrggbb, not %r" % value)
 
     while True:
         if lineno >= len(lines):
@@ -83,16 +94,17 @@ def parse_art(text, name, size, allow_transparent):
                 fail("colour key must be one character, not %r" % ch)
             if ch in chars or ch == transparent:
                 fail("character %r used twice" % ch)
-            if len(value) != 7 or value[0] != "#":
-                fail("colour must be #rrggbb, not %r" % value)
-            try:
-                rgb = bytes.fromhex(value[1:])
-            except ValueError:
-                fail("colour must be #rrggbb, not %r" % value)
+            rgb = colour(value)
             if len(palette) == PALETTE_SIZE:
                 fail("more than %d colours" % PALETTE_SIZE)
             chars[ch] = len(palette)
-            palette.append(tuple(rgb))
+            palette.append(rgb)
+        elif words[0] == "dark" and len(words) == 3:
+            if words[1] not in chars:
+                fail("dark colour for %r, which has no colour before it" % words[1])
+            if chars[words[1]] in dark:
+                fail("dark colour for %r given twice" % words[1])
+            dark[chars[words[1]]] = colour(words[2])
         elif words[0] == "transparent" and len(words) == 2:
             if not allow_transparent:
                 fail("this image cannot have transparent pixels")
@@ -130,7 +142,10 @@ def parse_art(text, name, size, allow_transparent):
             else:
                 fail("unknown character %r at column %d" % (ch, x))
         rows.append(row)
-    return Art(width, height, palette, rows)
+    art = Art(width, height, palette, rows)
+    if dark:
+        art.dark_palette = [dark.get(index, rgb) for index, rgb in enumerate(palette)]
+    return art
 
 
 def load_art(filename, size, allow_transparent):
@@ -277,10 +292,10 @@ def png_chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
 
-def build_png(art):
-    """A PNG of 8-bit palette indices; a transparent pixel takes a 17th entry, which
-    the tRNS chunk makes see-through."""
-    palette = list(art.palette)
+def build_png(art, palette=None):
+    """A PNG of 8-bit palette indices, in the art's own palette unless given another; a
+    transparent pixel takes a 17th entry, which the tRNS chunk makes see-through."""
+    palette = list(palette or art.palette)
     transparent = any(None in row for row in art.rows)
     if transparent:
         palette.append((0, 0, 0))
@@ -295,14 +310,27 @@ def palette_rgb(palette):
     return b"".join(bytes(colour) for colour in palette)
 
 
+def scaled(art, factor):
+    """The art with each pixel a square of factor × factor: a large icon that shows the
+    small one's pixels as they are drawn, not smoothed."""
+    rows = [[p for p in row for _ in range(factor)] for row in art.rows for _ in range(factor)]
+    return Art(art.width * factor, art.height * factor, art.palette, rows)
+
+
 def build_all():
-    icons = [load_art("icon%d.txt" % s, (s, s), True) for s in ICON_SIZES]
+    icons = dict((s, load_art("icon%d.txt" % s, (s, s), True)) for s in ICON_SIZES)
     logo = load_art("logo.txt", LOGO_SIZE, False)
+    if logo.dark_palette is None:
+        raise ArtError("logo.txt: no 'dark' colours, which logo-dark.png is drawn in")
     return {
-        "app.ico": build_ico(icons),
+        "app.ico": build_ico([icons[s] for s in ICON_SIZES]),
         "logo.bmp": build_bmp_rle4(logo.width, logo.height, logo.palette, logo.rows),
         "logo.png": build_png(logo),
-        "icon16.png": build_png(icons[0]),
+        "logo-dark.png": build_png(logo, logo.dark_palette),
+        "icon16.png": build_png(icons[16]),
+        # The home screen's icons, of the sizes a phone asks for.
+        "icon192.png": build_png(scaled(icons[48], 4)),
+        "icon512.png": build_png(scaled(icons[32], 16)),
     }
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes the release's text files as Windows reads them, and its zip:
     pack_release.py SRC DIST VERSION DATE STAMP ZIP
-SRC is the commit's checkout, DIST holds its tessavro.exe and tessavro-picks.html; the
-readme, the licence and the zip of all four go there too.
+SRC is the commit's checkout, DIST holds its tessavro.exe and the page with the files
+served beside it (PAGE_FILES); the readme, the licence and the zip of them all go there too.
 
 Notepad reads a file without a BOM in the system's code page on older Windows, which for
 Japanese is CP932, and before Windows 10 1809 it shows bare LF as one long line. UTF-8 with
@@ -14,6 +14,9 @@ import os
 import sys
 import time
 import zipfile
+
+PAGE_FILES = ("tessavro-picks.html", "tessavro-picks.webmanifest", "tessavro-picks-sw.js", "tessavro-picks-192.png",
+              "tessavro-picks-512.png")
 
 
 def windows_text(src, name, bom):
@@ -39,7 +42,7 @@ def main(src, dist, version, date, stamp, zip_name):
         sys.exit("release: a placeholder is left in the readme")
     shipped = {
         "tessavro.exe": read(os.path.join(dist, "tessavro.exe")),
-        "tessavro-picks.html": read(os.path.join(dist, "tessavro-picks.html")),
+        **{name: read(os.path.join(dist, name)) for name in PAGE_FILES},
         "readme.txt": readme,
         "LICENSE.txt": windows_text(src, "LICENSE", bom=False),
     }

@@ -3,10 +3,14 @@
     release_checks.py zip DIST ZIP STAMP          the zip, read back
     release_checks.py program EXE PATH...         no build folder named in the program
     release_checks.py page HTML PATH...           the page self-contained, no build folder in it
+    release_checks.py home DIST PATH...           the manifest, icons and service worker beside it
     release_checks.py texts DIST VERSION DATE     the readme and the licence as Notepad reads them
 Each exits 1 saying what is wrong."""
+import hashlib
+import json
 import os
 import re
+import struct
 import sys
 import time
 import zipfile
@@ -18,13 +22,14 @@ def read(path):
 
 
 def check_zip(dist, name, stamp):
-    """The four files in order, the same bytes as those beside it, the commit's time and
+    """The eight files in order, the same bytes as those beside it, the commit's time and
     fixed attributes."""
     with zipfile.ZipFile(os.path.join(dist, name)) as archive:
         assert archive.testzip() is None, "a file in the zip fails its CRC"
         entries = archive.infolist()
         names = [e.filename for e in entries]
-        assert names == ["tessavro.exe", "tessavro-picks.html", "readme.txt", "LICENSE.txt"], names
+        assert names == ["tessavro.exe", "tessavro-picks.html", "tessavro-picks.webmanifest", "tessavro-picks-sw.js",
+                         "tessavro-picks-192.png", "tessavro-picks-512.png", "readme.txt", "LICENSE.txt"], names
         # The zip's clock counts in two seconds.
         when = list(time.gmtime(int(stamp))[:6])
         when[5] -= when[5] % 2
@@ -57,6 +62,38 @@ def check_page(html, *paths):
         assert path not in page and "tessavro-release." not in page, "a build path is in the page"
 
 
+def check_home(dist, *paths):
+    """What a server hands out beside the page: a manifest in Japanese that opens the page
+    as an app, its icons square PNGs of the sizes it says, and a service worker that keeps
+    the page, the manifest and the icons in a cache named by a hash of their bytes; none
+    naming a build folder."""
+    with open(os.path.join(dist, "tessavro-picks.webmanifest"), encoding="utf-8") as source:
+        manifest = json.load(source)
+    assert [manifest.get(key) for key in ("name", "lang", "start_url", "display")] == \
+        ["Tessavro", "ja", "tessavro-picks.html", "standalone"], manifest
+    assert re.search("[\u3040-\u30ff]", manifest["description"]), "the description is not in Japanese"
+    sizes = []
+    for icon in manifest["icons"]:
+        png = read(os.path.join(dist, icon["src"]))
+        assert png.startswith(b"\x89PNG\r\n\x1a\n") and icon["type"] == "image/png", icon
+        side = "%dx%d" % struct.unpack(">II", png[16:24])
+        assert side == icon["sizes"], (icon, side)
+        sizes.append(side)
+    assert sorted(sizes) == ["192x192", "512x512"], sizes
+    with open(os.path.join(dist, "tessavro-picks-sw.js"), encoding="utf-8") as source:
+        worker = source.read()
+    cache = re.search(r'^const cacheName = "tessavro-picks-([0-9a-f]{16})";$', worker, re.M)
+    kept = re.search(r'^const kept = "([^"]*)"\.split', worker, re.M)
+    assert cache and kept, "the worker names no cache or nothing it keeps"
+    names = kept[1].split(" ")
+    assert sorted(names) == sorted(["tessavro-picks.html", "tessavro-picks.webmanifest"] +
+                                   [icon["src"] for icon in manifest["icons"]]), names
+    content = hashlib.sha256(b"".join(read(os.path.join(dist, name)) for name in names)).hexdigest()[:16]
+    assert cache[1] == content, f"the cache {cache[1]} is not named by what it keeps ({content})"
+    for path in paths:
+        assert path not in worker + json.dumps(manifest, ensure_ascii=False), "a build path is in a home file"
+
+
 def windows_text(dist, name, bom):
     data = read(os.path.join(dist, name))
     assert data.startswith(b"\xef\xbb\xbf") == bom, f"{name}: BOM {'missing' if bom else 'not wanted'}"
@@ -77,7 +114,7 @@ def check_texts(dist, version, date):
     for needed in ("数字を変える", "tessavro.exe", "LICENSE.txt", "レジストリ", "インストール", "動作環境",
                    "certutil -hashfile tessavro.exe SHA256", "Get-FileHash", "SHA256SUMS", "SmartScreen",
                    "「詳細情報」", "「実行」", "169,911 分の 1", "1 から 31", "MIT ライセンス",
-                   "tessavro-picks.html"):
+                   "tessavro-picks.html", "tessavro-picks.webmanifest", "ホーム画面"):
         assert needed in readme, f"the readme does not mention {needed}"
     licence = windows_text(dist, "LICENSE.txt", bom=False)
     with open("LICENSE", encoding="utf-8") as source:
@@ -85,7 +122,7 @@ def check_texts(dist, version, date):
     assert licence.startswith("MIT License\n") and "Copyright (c) 2026 the Tessavro developers\n" in licence
 
 
-CHECKS = {"zip": check_zip, "program": check_program, "page": check_page, "texts": check_texts}
+CHECKS = {"zip": check_zip, "program": check_program, "page": check_page, "home": check_home, "texts": check_texts}
 
 if __name__ == "__main__":
     if len(sys.argv) < 3 or sys.argv[1] not in CHECKS:

@@ -4,6 +4,7 @@
 Run: python3 tests/test_art.py   (needs ImageMagick's `convert`; fails without it)
 """
 
+import collections
 import os
 import random
 import shutil
@@ -37,23 +38,35 @@ def imagemagick_raw(source, channels):
     return [tuple(data[i:i + channels]) for i in range(0, len(data), channels)]
 
 
-def read_art_file(path):
-    """A separate, minimal reader of the art text: (width, height, {char: rgb}, transparent char, rows)."""
+def read_art_file(path, dark=False):
+    """A separate, minimal reader of the art text: (width, height, {char: rgb}, transparent char, rows);
+    with dark, the colours are those for a dark background, where the art gives one."""
     with open(path) as f:
         lines = f.read().splitlines()
-    colours, transparent, size = {}, None, None
+    colours, dark_colours, transparent, size = {}, {}, None, None
     i = 0
     while lines[i].strip() != "pixels":
         words = lines[i].split()
         if words and words[0] == "size":
             size = (int(words[1]), int(words[2]))
-        elif words and words[0] == "colour":
-            colours[words[1]] = tuple(bytes.fromhex(words[2][1:]))
+        elif words and words[0] in ("colour", "dark"):
+            (colours if words[0] == "colour" else dark_colours)[words[1]] = tuple(bytes.fromhex(words[2][1:]))
         elif words and words[0] == "transparent":
             transparent = words[1]
         i += 1
     rows = [line.rstrip() for line in lines[i + 1:] if line.strip()]
+    if dark:
+        colours.update(dark_colours)
     return size[0], size[1], colours, transparent, rows
+
+
+def contrast(a, b):
+    """The WCAG contrast ratio of two (r, g, b) colours."""
+    def luminance(rgb):
+        linear = [c / 255 / 12.92 if c / 255 <= 0.03928 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in rgb]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    light, dark = sorted((luminance(a), luminance(b)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
 
 
 def parse_rle4_strictly(data, width, height, seen=None):
@@ -134,7 +147,11 @@ class BuiltFilesTest(unittest.TestCase):
         shutil.rmtree(cls.tmp)
 
     def test_two_runs_write_identical_bytes(self):
-        for name in ("app.ico", "logo.bmp", "logo.png", "icon16.png"):
+        names = sorted(os.listdir(self.outputs[0]))
+        self.assertEqual(names, ["app.ico", "icon16.png", "icon192.png", "icon512.png", "logo-dark.png", "logo.bmp",
+                                 "logo.png"])
+        self.assertEqual(sorted(os.listdir(self.outputs[1])), names)
+        for name in names:
             with open(os.path.join(self.outputs[0], name), "rb") as a, \
                     open(os.path.join(self.outputs[1], name), "rb") as b:
                 self.assertEqual(a.read(), b.read(), name)
@@ -180,16 +197,47 @@ class BuiltFilesTest(unittest.TestCase):
             self.assertEqual(got, [colours[c] for c in rows[y]], "logo row %d" % y)
 
     def test_page_pngs_as_imagemagick_decodes_them(self):
-        # The players' page shows the program's logo and, as its own icon, the 16-pixel one.
-        for name, art in (("logo.png", "logo.txt"), ("icon16.png", "icon16.txt")):
+        # The players' page shows the program's logo, in light and dark mode, and as its
+        # own icon the 16-pixel one; its home screen, the larger icons, each pixel a square.
+        # (file, art, in the dark colours, pixels a square of)
+        cases = [
+            ("logo.png", "logo.txt", False, 1),
+            ("logo-dark.png", "logo.txt", True, 1),
+            ("icon16.png", "icon16.txt", False, 1),
+            ("icon192.png", "icon48.txt", False, 4),
+            ("icon512.png", "icon32.txt", False, 16),
+        ]
+        for name, art, dark, factor in cases:
             with self.subTest(name):
-                w, h, colours, transparent, rows = read_art_file(os.path.join(RES, "art", art))
+                w, h, colours, transparent, rows = read_art_file(os.path.join(RES, "art", art), dark)
                 pixels = imagemagick_raw(os.path.join(self.outputs[0], name), 4)
-                self.assertEqual(len(pixels), w * h)
-                for y in range(h):
-                    want = [None if c == transparent else colours[c] + (255,) for c in rows[y]]
-                    got = [None if p[3] == 0 else p for p in pixels[y * w:(y + 1) * w]]
+                self.assertEqual(len(pixels), w * h * factor * factor)
+                for y in range(h * factor):
+                    want = [None if c == transparent else colours[c] + (255,) for c in rows[y // factor]
+                            for _ in range(factor)]
+                    got = [None if p[3] == 0 else p for p in pixels[y * w * factor:(y + 1) * w * factor]]
                     self.assertEqual(got, want, "%s row %d" % (name, y))
+
+    def test_the_logos_title_reads_on_its_background(self):
+        # The title is the logo's top half's most used colour but for the background (its
+        # corner); against that, at least 4.5:1 in light and in dark mode alike.
+        for dark in (False, True):
+            with self.subTest(dark=dark):
+                _, h, colours, _, rows = read_art_file(os.path.join(RES, "art", "logo.txt"), dark)
+                background = rows[0][0]
+                used = collections.Counter(c for row in rows[:h // 2] for c in row if c != background)
+                title = used.most_common(1)[0][0]
+                self.assertGreaterEqual(contrast(colours[title], colours[background]), 4.5,
+                                        "the title %r on the background %r" % (title, background))
+
+    def test_the_dark_logo_keeps_the_balls_colours(self):
+        # Only what lies on the background changes: the balls and their digits stay.
+        _, h, light, _, rows = read_art_file(os.path.join(RES, "art", "logo.txt"))
+        dark = read_art_file(os.path.join(RES, "art", "logo.txt"), True)[2]
+        changed = {c for c in light if light[c] != dark[c]}
+        balls = {c for row in rows[h // 2:] for c in row} - {rows[0][0], "-"}
+        self.assertEqual(changed & balls, set())
+        self.assertIn(rows[0][0], changed)
 
     def test_only_the_outputs_named_are_written(self):
         out = os.path.join(self.tmp, "named")
@@ -348,6 +396,13 @@ class SourceValidationTest(unittest.TestCase):
         self.assertEqual(art.rows, [[0, None], [15, 1]])
         self.assertEqual(art.palette[15], (255, 255, 255))
         self.assertEqual(art.palette[1], (0x11, 0x11, 0x11))
+        self.assertIsNone(art.dark_palette)
+
+    def test_dark_colours_replace_only_their_own(self):
+        art = make_art.parse_art(VALID_ICON.replace("pixels", "dark p #010203\ndark b #a0b0c0\npixels"), "t",
+                                 (2, 2), True)
+        self.assertEqual(art.dark_palette, [art.palette[0], (0xa0, 0xb0, 0xc0)] + art.palette[2:15] + [(1, 2, 3)])
+        self.assertEqual(art.palette[15], (255, 255, 255))
 
     def test_bad_sources_are_refused(self):
         cases = [
@@ -365,6 +420,13 @@ class SourceValidationTest(unittest.TestCase):
             ("transparency where not allowed", VALID_ICON, (2, 2), False, "transparent"),
             ("no pixels line", VALID_ICON.split("pixels")[0], (2, 2), True, "pixels"),
             ("no size line", VALID_ICON.replace("size 2 2\n", ""), (2, 2), True, "size"),
+            ("dark colour before its colour", VALID_ICON.replace("colour a", "dark a #010101\ncolour a"),
+             (2, 2), True, "no colour before it"),
+            ("dark colour of the transparent key", VALID_ICON.replace("pixels", "dark . #010101\npixels"),
+             (2, 2), True, "no colour before it"),
+            ("dark colour twice", VALID_ICON.replace("pixels", "dark a #010101\ndark a #020202\npixels"),
+             (2, 2), True, "twice"),
+            ("bad dark colour", VALID_ICON.replace("pixels", "dark a #01010\npixels"), (2, 2), True, "#rrggbb"),
         ]
         for name, text, size, allow_transparent, message in cases:
             with self.subTest(name):
@@ -373,21 +435,28 @@ class SourceValidationTest(unittest.TestCase):
                 self.assertIn(message, str(ctx.exception))
 
     def test_broken_source_stops_the_tool_with_an_error(self):
-        tmp = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, tmp)
-        shutil.copy(SCRIPT, tmp)
-        shutil.copytree(os.path.join(RES, "art"), os.path.join(tmp, "art"))
-        logo = os.path.join(tmp, "art", "logo.txt")
-        with open(logo) as f:
-            text = f.read()
-        with open(logo, "w") as f:
-            f.write(text[:-2] + "@\n")  # last pixel of the last row
-        out = os.path.join(tmp, "out")
-        proc = run_make_art(out, script=os.path.join(tmp, "make_art.py"))
-        self.assertNotEqual(proc.returncode, 0)
-        self.assertIn("logo.txt", proc.stderr.decode())
-        self.assertIn("'@'", proc.stderr.decode())
-        self.assertFalse(os.path.exists(os.path.join(out, "logo.bmp")))
+        cases = [
+            ("last pixel of the last row unknown", lambda text: text[:-2] + "@\n", "'@'"),
+            ("no dark colours", lambda text: "".join(line for line in text.splitlines(True)
+                                                     if not line.startswith("dark ")), "no 'dark' colours"),
+        ]
+        for name, change, message in cases:
+            with self.subTest(name):
+                tmp = tempfile.mkdtemp()
+                self.addCleanup(shutil.rmtree, tmp)
+                shutil.copy(SCRIPT, tmp)
+                shutil.copytree(os.path.join(RES, "art"), os.path.join(tmp, "art"))
+                logo = os.path.join(tmp, "art", "logo.txt")
+                with open(logo) as f:
+                    text = f.read()
+                with open(logo, "w") as f:
+                    f.write(change(text))
+                out = os.path.join(tmp, "out")
+                proc = run_make_art(out, script=os.path.join(tmp, "make_art.py"))
+                self.assertNotEqual(proc.returncode, 0)
+                self.assertIn("logo.txt", proc.stderr.decode())
+                self.assertIn(message, proc.stderr.decode())
+                self.assertFalse(os.path.exists(os.path.join(out, "logo.bmp")))
 
 
 if __name__ == "__main__":

@@ -6,9 +6,10 @@
 # release (built from HEAD) leaves out, a second release build at yet another path stands
 # in for the tree's, and every file, the zip included, must come out the same. Then: that
 # SHA256SUMS verifies and covers the program and the zip; that the zip holds exactly the
-# program, the page, the readme and the licence; that no build folder's path got into the
-# program or the page; that the page fetches nothing; that the program is the shipped
-# 32-bit one; and that the readme and the licence are what Notepad reads right and say
+# program, the page and the files served beside it, the readme and the licence; that no
+# build folder's path got into the program or the page's files; that the page fetches
+# nothing, and its manifest and service worker name what is beside it; that the program
+# is the shipped 32-bit one; and that the readme and the licence are what Notepad reads right and say
 # what they must. The build goes where an earlier release lies, which it replaces; a
 # folder that holds anything else is refused.
 set -euo pipefail
@@ -21,7 +22,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 version=$(sed -n 's/^project(Tessavro VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 zip=tessavro-$version-win32.zip
-files=(tessavro.exe tessavro-picks.html readme.txt LICENSE.txt "$zip" SHA256SUMS)
+page=(tessavro-picks.html tessavro-picks.webmanifest tessavro-picks-sw.js tessavro-picks-192.png tessavro-picks-512.png)
+shipped=(tessavro.exe "${page[@]}" readme.txt LICENSE.txt)
+files=("${shipped[@]}" "$zip" SHA256SUMS)
 
 # Different lengths and depths, so that a leaked path would also shift what follows it.
 first=$tmp/a-much-longer-folder/and/deeper
@@ -37,17 +40,19 @@ fi
 # The build goes into a folder that holds an earlier release, of another version too,
 # which it must replace.
 mkdir -p "$first/dist"
-for f in tessavro.exe readme.txt SHA256SUMS tessavro-0.9.0-win32.zip; do echo earlier >"$first/dist/$f"; done
+for f in tessavro.exe tessavro-picks-sw.js readme.txt SHA256SUMS tessavro-0.9.0-win32.zip; do
+  echo earlier >"$first/dist/$f"
+done
 TMPDIR=$first TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$first/dist" >/dev/null ||
   fail "the release did not write over an earlier one"
 # ls, not find: the names are compared with the release's own, so a name that ls would
 # mangle fails the comparison, as any name not in the release must.
 # shellcheck disable=SC2012
-[ "$(ls -A "$first/dist" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt SHA256SUMS readme.txt $zip tessavro-picks.html tessavro.exe " ] ||
+[ "$(ls -A "$first/dist" | LC_ALL=C sort | tr '\n' ' ')" = "$(printf '%s\n' "${files[@]}" | LC_ALL=C sort | tr '\n' ' ')" ] ||
   fail "an earlier release was not replaced, or the release holds other files: $(ls -A "$first/dist")"
 
 if [ -z "$(git status --porcelain)" ]; then
-  for built in build/i686/app/tessavro.exe build/wasm/page/tessavro-picks.html; do
+  for built in build/i686/app/tessavro.exe "${page[@]/#/build/wasm/page/}"; do
     [ -e "$built" ] || { fail "no $built: build the tree first"; continue; }
     cmp "$built" "$first/dist/$(basename "$built")" || fail "the release's $(basename "$built") is not the tree's $built"
   done
@@ -59,14 +64,15 @@ else
   done
 fi
 (cd "$first/dist" && sha256sum --check --strict SHA256SUMS) || fail "SHA256SUMS does not verify"
-[ "$(cut -d' ' -f3 "$first/dist/SHA256SUMS" | tr '\n' ' ')" = "tessavro.exe tessavro-picks.html readme.txt LICENSE.txt $zip " ] ||
-  fail "SHA256SUMS does not list exactly the program, the page, the readme, the licence and the zip"
+[ "$(cut -d' ' -f3 "$first/dist/SHA256SUMS" | tr '\n' ' ')" = "${shipped[*]} $zip " ] ||
+  fail "SHA256SUMS does not list exactly the program, the page's files, the readme, the licence and the zip"
 
 # The zip, the program, the page and the text files, each read back.
 checks=tests/release_checks.py
 python3 "$checks" zip "$first/dist" "$zip" "$(git show -s --format=%ct HEAD)" || fail "the zip is not as it should be"
 python3 "$checks" program "$first/dist/tessavro.exe" "$first" "$second" || fail "a build path is in the program"
 python3 "$checks" page "$first/dist/tessavro-picks.html" "$first" "$second" || fail "the page is not self-contained"
+python3 "$checks" home "$first/dist" "$first" "$second" || fail "the page's home screen files are not as they should be"
 python3 "$checks" texts "$first/dist" "$version" "$(git show -s --format=%cs HEAD)" ||
   fail "the readme or the licence is wrong"
 

@@ -26,7 +26,7 @@ from selenium.webdriver.webkitgtk.service import Service as WebKitService
 import bidi
 
 CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "narrow_window", "zooms",
-                "overrides_time_zone")
+                "overrides_time_zone", "reads_app_manifest", "overrides_colour_scheme")
 START_SECONDS = 60  # a start has taken over ten seconds on a machine busy with other work
 WALL_CLOCK = None  # tests/wall_clock.c built for the host, which shifts a browser's clock
 SCRIPT_SECONDS = 10
@@ -130,6 +130,15 @@ class Browser:
         """The page's dedicated workers that are running."""
         raise NotImplementedError(self.lacks["lists_workers"])
 
+    def set_colour_scheme(self, scheme):
+        """The colour scheme pages prefer, "light" or "dark"; None for the browser's own."""
+        raise NotImplementedError(self.lacks["overrides_colour_scheme"])
+
+    def app_manifest(self):
+        """The page's web app manifest as the browser read it: its address, the errors of
+        its parse, its fields, and the reasons it would not install the page."""
+        raise NotImplementedError(self.lacks["reads_app_manifest"])
+
 
 def _kill_group(process):
     """Ends a driver started in a session of its own, and all it started."""
@@ -223,10 +232,22 @@ class Chromium(DriverService):
         return [target["targetId"] for target in self.driver.execute_cdp_cmd("Target.getTargets", {})["targetInfos"]
                 if target["type"] == "worker"]
 
+    def set_colour_scheme(self, scheme):
+        features = [{"name": "prefers-color-scheme", "value": scheme}] if scheme else []
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": features})
+
+    def app_manifest(self):
+        read = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        installability = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+        return {"url": read["url"], "errors": read["errors"], "manifest": read.get("manifest"),
+                "installability": [error["errorId"] for error in installability]}
+
 
 class Firefox(Browser):
     name = "firefox"
-    lacks = {"accessible_names": "WebDriver BiDi gives no accessible names: the axe audit checks them instead"}
+    lacks = {"accessible_names": "WebDriver BiDi gives no accessible names: the axe audit checks them instead",
+             "reads_app_manifest": "WebDriver BiDi gives no web app manifest as Firefox read it",
+             "overrides_colour_scheme": "Firefox ESR's WebDriver BiDi has no override of prefers-color-scheme"}
 
     def _start(self):
         self.driver = bidi.Firefox(self.folder, self.environment(), self.lang, timeout=START_SECONDS)
@@ -265,6 +286,8 @@ class WebKitGTK(DriverService):
         "narrow_window": "MiniBrowser's window goes no narrower than about 450 CSS px",
         "zooms": "WebKitWebDriver can neither zoom nor set the pixel ratio",
         "overrides_time_zone": "WebKitWebDriver has no time-zone override: a browser for each zone, by TZ",
+        "reads_app_manifest": "WebKitWebDriver gives no web app manifest as WebKit read it",
+        "overrides_colour_scheme": "WebKitWebDriver has no override of prefers-color-scheme",
     }
     MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
     LOCALES = {"ja": "ja_JP.UTF-8", "en": "en_US.UTF-8"}

@@ -1,8 +1,9 @@
 """The picker, the program's own run on the page: with the browser's clock set from
 outside it, before 2038, after it and after 2106, the first pick and the next ones are
 the native tool's replay of the second the page read; a click, Return or Space on the
-button shows the next, says it once and keeps the focus; its link replays them; and on
-a phone's screen it is at the top, readable and easy to press."""
+button shows the next, says it once and keeps the focus; its link replays them; its logo
+is the one for the colour scheme; and on a phone's screen it is at the top, readable and
+easy to press."""
 import calendar
 import time
 
@@ -48,6 +49,13 @@ const button = document.getElementById("picker-change").getBoundingClientRect();
 if (button.width < 44 || button.height < 44) found.push(`the button: ${button.width} x ${button.height} px`);
 if (document.documentElement.scrollWidth > innerWidth) found.push("the page is wider than the screen");
 return found;
+"""
+
+# The logo the picker shows, the two it has, and whether the page prefers the dark one.
+LOGO_JS = """
+const source = document.querySelector("#picker picture source"), image = document.querySelector("#picker picture img");
+return {dark: matchMedia(source.media).matches, shown: image.complete && image.currentSrc, light: image.src,
+        darkLogo: source.srcset, size: [image.naturalWidth, image.naturalHeight]};
 """
 
 
@@ -107,6 +115,24 @@ class Picker(PageTest):
         self.assertEqual(read_address(shown["link"]), {"time": shown["utc"], "draws": str(len(picks))}, "the link")
         click(browser, "picker-link")
         self.assertEqual(shown_replay(browser)["replay"], expected, "the link, followed")
+
+    def test_the_logo_suits_the_colour_scheme(self):
+        # Its own in light mode and in dark mode: on a dark page a light box would stand out.
+        browser = BROWSERS.get(self.zone)
+        for scheme in (None, "dark"):
+            with self.subTest(scheme or "the browser's own"):
+                if scheme:
+                    self.needs("overrides_colour_scheme")
+                    browser.set_colour_scheme(scheme)
+                    self.addCleanup(browser.set_colour_scheme, None)
+                open_page(browser)
+                wait(lambda: browser.execute_script(LOGO_JS)["shown"], "the logo to be shown")
+                logo = browser.execute_script(LOGO_JS)
+                self.assertNotEqual(logo["darkLogo"], logo["light"], "the two logos")
+                if scheme:
+                    self.assertTrue(logo["dark"], "the page prefers dark")
+                self.assertEqual([logo["shown"], logo["size"]],
+                                 [logo["darkLogo"] if logo["dark"] else logo["light"], [100, 60]], "the logo shown")
 
     def test_on_a_phones_screen(self):
         browser = BROWSERS.get(self.zone)
