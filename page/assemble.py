@@ -59,6 +59,35 @@ def square_side(png, path):
     return width
 
 
+def shipped_script(text):
+    """The script as the page carries it: without its comment lines and its indents,
+    which are for the reader of the source. A template literal that goes on over lines
+    keeps its lines as they are."""
+    lines = []
+    in_template = False
+    for line in text.split("\n"):
+        if in_template:
+            lines.append(line)
+        elif not line.strip().startswith("//"):
+            lines.append(line.strip())
+        in_template ^= line.count("`") % 2 == 1
+    if in_template:
+        sys.exit("assemble: a template literal never ends")
+    return "\n".join(line for line in lines if line)
+
+
+def shipped_style(text):
+    """The style without its comments."""
+    kept = []
+    while "/*" in text:
+        before, _, text = text.partition("/*")
+        kept.append(before)
+        if "*/" not in text:
+            sys.exit("assemble: a comment of the style never ends")
+        text = text.partition("*/")[2]
+    return "".join(kept + [text])
+
+
 def manifest(page, icons):
     """The web app manifest: the page, opened as an app of its own, in Japanese."""
     return json.dumps({
@@ -98,9 +127,10 @@ def main():
         home_icons[f"{stem}-{square_side(png, path)}.png"] = png
 
     packed = gzip.compress(read_bytes(args.module), compresslevel=9, mtime=0)
-    style = read("page.css")
-    worker = read("module.js") + read("worker.js")
-    script = read("module.js") + read("words.js") + read("page.js") + filled(read("home.js"), "home.js", names)
+    style = shipped_style(read("page.css"))
+    worker = shipped_script(read("module.js") + read("worker.js"))
+    script = shipped_script(read("module.js") + read("words.js") + read("page.js") +
+                            filled(read("home.js"), "home.js", names))
     for name, text in (("the worker", worker), ("the script", script), ("the style", style)):
         if "</script" in text.lower() or "</style" in text.lower():
             sys.exit(f"assemble: {name} would end its element early")

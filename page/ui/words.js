@@ -23,7 +23,7 @@ const figures = (picks) => picks.flatMap((pick, k) => [...(k ? [", "] : []), { f
 const texts = {
   ja: {
     title: "Tessavro 数字の記録", loading: "読み込み中…", switchTo: "English", sections: "このページの内容",
-    intro: "Tessavro と同じ計算で数字を選び、Tessavro が起動した秒から表示した数字を再現し、ある数字が出る起動時刻を探し、各数字の出やすさを示します。ネットワークには一切接続しません。",
+    intro: "Tessavro と同じ計算で数字を選び、Tessavro が起動した秒から表示した数字を再現し、ある数字が出る起動時刻を探し、各数字の出やすさを示します。計算はすべてこのページの中で行い、ほかのサイトには一切接続しません。",
     zoneIs: "このブラウザーのタイムゾーン:", navPicker: "数字選び", navReplay: "再現", navFind: "検索", navOdds: "確率",
     pickerTitle: "数字選び", change: "数字を変える",
     said: (pick) => `数字は ${pick.join("、")}`, pickerStart: "開いた時刻", replayLinkLabel: "再現のリンク",
@@ -130,7 +130,7 @@ const texts = {
   },
   en: {
     title: "Tessavro picks", loading: "Loading…", switchTo: "日本語", sections: "sections",
-    intro: "This page picks numbers as Tessavro does, replays the numbers Tessavro showed from the second it started, finds the start times that show a pick, and shows how likely each pick is. It never connects to the network.",
+    intro: "This page picks numbers as Tessavro does, replays the numbers Tessavro showed from the second it started, finds the start times that show a pick, and shows how likely each pick is. It works everything out in the page itself and connects to no other site.",
     zoneIs: "This browser's time zone:", navPicker: "Pick", navReplay: "Replay", navFind: "Find", navOdds: "Odds",
     pickerTitle: "Pick numbers", change: "New numbers",
     said: (pick) => `Numbers: ${pick.join(", ")}`, pickerStart: "Opened at", replayLinkLabel: "Replay link",

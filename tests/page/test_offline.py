@@ -91,8 +91,8 @@ class Requests(PageTest):
 
 # The second the picker read as the page opened, and its first pick.
 PICKED_JS = """
-return {utc: document.getElementById("picker-utc").textContent,
-        pick: [1, 2, 3, 4, 5].map((k) => document.getElementById("picker-" + k).value).join(" ")};
+return {utc: document.querySelector("#picker-time .reading").dataset.utc,
+        pick: [1, 2, 3, 4, 5].map((k) => document.getElementById("picker-" + k).textContent).join(" ")};
 """
 # The page's service worker: its registration once it has an active worker, and the
 # worker that answers the page.
