@@ -495,10 +495,12 @@ const findList = pagedList($("find-results"), $("find-more"), (start) => {
 });
 let searcher = null;
 
+// The search's progress and its Cancel show while it runs; its words say how it ended.
 function setState(state) {
   $("find-status").dataset.state = state;
   sayState();
   $("find-cancel").disabled = state !== "running";
+  $("find-running").hidden = state !== "running";
 }
 
 // The search's state in words; once cancelled, with how far it had gone.
