@@ -196,9 +196,13 @@ function sayRefusal(error) {
 // Words as nodes: a text, or a list of texts, {lang, text} for words in another
 // language, which are marked as such, {figure} for a number or a pick, which is never
 // cut across lines, and {time} for an ISO time, written as the player reads it.
+// An ISO time in a text is kept as a figure too: a line may otherwise break at its hyphens.
 function inLanguages(words) {
-  return [].concat(words).map((piece) => {
-    if (typeof piece === "string") return piece;
+  return [].concat(words).flatMap((piece) => {
+    if (typeof piece === "string") {
+      return piece.split(/(\d{4}-\d\d-\d\dT[\d:]+(?:Z|[+-][\d:]+)?)/)
+        .map((text, k) => (k % 2 ? element("span", "figure", text) : text)).filter((text) => text !== "");
+    }
     if ("figure" in piece) return element("span", "figure", piece.figure);
     if ("time" in piece) return timeNode(piece.time);
     return Object.assign(element("span", "", piece.text), { lang: piece.lang });
@@ -414,7 +418,7 @@ const replayList = pagedList($("replay-picks"), $("replay-more"), (pick, press) 
   row.dataset.press = press;
   row.dataset.pick = pick.join(" ");
   cell(row, String(press));
-  row.append(element("td", "pick", pick.join(" ")));
+  cell(row, pick.join(" "));
   return row;
 });
 
