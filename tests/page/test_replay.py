@@ -298,3 +298,56 @@ class Reading(PageTest):
             finally:
                 if zone not in (SHARED_ZONE, HOME_ZONE):
                     BROWSERS.release(zone)
+
+
+CHOOSER_JS = """
+// Each time field's date-and-time picker: its type and step, whether it shows, and what it
+// and its field hold.
+return [...document.querySelectorAll("input.choose")].map((e) =>
+  [e.id, e.type, e.step, e.getClientRects().length > 0, e.value, document.getElementById(e.dataset.for).value]);
+"""
+# A time picked as the platform's picker gives it: the value set, and an input told.
+PICK_TIME_JS = """
+const e = document.getElementById(arguments[0]);
+e.value = arguments[1];
+e.dispatchEvent(new Event("input", {bubbles: true}));
+"""
+
+
+class Choosers(PageTest):
+    """Beside each time field, the browser's own date-and-time picker, to the second: what
+    it picks fills the field as a local time, what is typed shows in it, and the picks of
+    a time picked are the tool's."""
+    zone = SHARED_ZONE
+
+    def test_a_time_picked_fills_its_field(self):
+        browser = BROWSERS.get(self.zone)
+        open_page(browser)
+        loaded(browser)
+        shown = {id_: rest for id_, *rest in browser.execute_script(CHOOSER_JS)}
+        self.assertEqual(sorted(shown), ["find-from-choose", "find-to-choose", "replay-start-choose"])
+        for id_, (kind, step, visible, _, _) in shown.items():
+            self.assertEqual([step, visible], ["1", kind == "datetime-local"], f"#{id_}: to the second, shown if any")
+        # The picker writes a time without its seconds when they are 0.
+        cases = [("replay-start-choose", "2021-10-31T02:30:00+01:00", "2021-10-31T02:30"),  # the hour twice, once more
+                 ("find-from-choose", "2021-03-28T01:00:00Z", "2021-03-28T03:00"),
+                 ("find-to-choose", "1000000000", "2001-09-09T03:46:40")]
+        for id_, typed, local in cases:
+            with self.subTest(id_):
+                if shown[id_][0] != "datetime-local":
+                    self.skipTest("the browser has no date-and-time picker: the field stands alone")
+                field = id_.rsplit("-", 1)[0]
+                fill(browser, field, typed)
+                now = {i: rest for i, *rest in browser.execute_script(CHOOSER_JS)}[id_]
+                self.assertEqual(now[3], local, "the picker shows the time typed, in local time")
+                browser.execute_script(PICK_TIME_JS, id_, "2021-07-01T12:34:56")
+                now = {i: rest for i, *rest in browser.execute_script(CHOOSER_JS)}[id_]
+                self.assertEqual(now[4], "2021-07-01T12:34:56", "the field after a time is picked")
+        click(browser, "replay-by-time")
+        fill(browser, "replay-draws", "2")
+        click(browser, "replay-go")
+        expected = tool_replay("time", "2021-07-01T12:34:56", 2, self.zone)
+        self.assertEqual(settle(lambda: state(browser)["replay"], expected), expected, "the replay of a time picked")
+        click(browser, "replay-by-seed")
+        self.assertFalse({i: rest for i, *rest in browser.execute_script(CHOOSER_JS)}["replay-start-choose"][2],
+                         "the picker beside a seed")
