@@ -12,21 +12,24 @@ their profile and stands for their TMPDIR and HOME: quit removes it. An engine's
 `lacks` says which of CAPABILITIES it has not, and why; each is also a flag."""
 import json
 import os
+import pathlib
 import shutil
 import signal
 import subprocess
 import time
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service as ChromeService
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.remote.remote_connection import RemoteConnection
 from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 import bidi
 
-CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "narrow_window", "zooms",
-                "overrides_time_zone")
+CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "zooms", "overrides_time_zone")
 START_SECONDS = 60  # a start has taken over ten seconds on a machine busy with other work
 WALL_CLOCK = None  # tests/wall_clock.c built for the host, which shifts a browser's clock
 SCRIPT_SECONDS = 10
@@ -262,11 +265,29 @@ class WebKitGTK(DriverService):
     lacks = {
         "lists_requests": "WebKitWebDriver lists no requests: the policy's refusals are checked instead",
         "lists_workers": "WebKitWebDriver lists no workers",
-        "narrow_window": "MiniBrowser's window goes no narrower than about 450 CSS px",
         "zooms": "WebKitWebDriver can neither zoom nor set the pixel ratio",
         "overrides_time_zone": "WebKitWebDriver has no time-zone override: a browser for each zone, by TZ",
     }
     MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+    SCREEN = (1400, 1500)  # the X server's and the window's: a frame of WIDTH × HEIGHT fits under the toolbar
+    # MiniBrowser's window goes no narrower than 447 px, so every page opens in a frame of
+    # the size asked for, in a page of the browser's own; a resize is the frame's, and
+    # leaves the page open. The frame has the focus, as a window's page does.
+    FRAME_HTML = """<!doctype html>
+<meta charset="utf-8">
+<style>html, body { margin: 0; overflow: hidden; } iframe { display: block; border: 0; }</style>
+<iframe id="frame"></iframe>
+<script>
+const asked = new URLSearchParams(location.search), frame = document.getElementById("frame");
+frame.style.width = asked.get("width") + "px";
+frame.style.height = asked.get("height") + "px";
+frame.src = asked.get("url");
+frame.focus();
+</script>
+"""
+    RESIZE_JS = """const frame = document.getElementById("frame");
+frame.style.width = arguments[0] + "px";
+frame.style.height = arguments[1] + "px";"""
     LOCALES = {"ja": "ja_JP.UTF-8", "en": "en_US.UTF-8"}
     display = locales = xvfb = None
 
@@ -286,8 +307,9 @@ class WebKitGTK(DriverService):
         ready, told = os.pipe()
         try:
             started = subprocess.run(
-                ["/bin/sh", "-c", f'setsid Xvfb -displayfd {told} -screen 0 1400x1500x24 -nolisten tcp '
-                                  f'</dev/null >/dev/null 2>"$1" & echo $!', "sh", os.path.join(scratch, "xvfb.log")],
+                ["/bin/sh", "-c", f'setsid Xvfb -displayfd {told} -screen 0 {cls.SCREEN[0]}x{cls.SCREEN[1]}x24 '
+                                  f'-nolisten tcp </dev/null >/dev/null 2>"$1" & echo $!',
+                 "sh", os.path.join(scratch, "xvfb.log")],
                 pass_fds=[told], capture_output=True, text=True, timeout=START_SECONDS)
             os.close(told)
             told = None
@@ -331,21 +353,54 @@ class WebKitGTK(DriverService):
         # the display the driver's Shift is lost (T as t, : as ;): its own input method keeps it.
         env = self.environment(LANG=locale, LC_ALL=locale, LOCPATH=self.locales, DISPLAY=self.display,
                                GTK_IM_MODULE="gtk-im-context-simple")
-        self.service = WebKitService("/usr/bin/WebKitWebDriver", env=env, popen_kw={"start_new_session": True})
-        self.service.start()
+        self.frame = pathlib.Path(self.folder, "frame.html")
+        self.frame.write_text(self.FRAME_HTML)
         options = webdriver.WebKitGTKOptions()
         options.binary_location = self.MINIBROWSER
         options.add_argument("--automation")
+        self.service = WebKitService("/usr/bin/WebKitWebDriver", env=env, popen_kw={"start_new_session": True})
+        self.service.start()
         try:
             self.driver = webdriver.Remote(command_executor=self.service.service_url, options=options)
         except BaseException:
             _kill_group(self.service.process)
             raise
+        self.driver.set_window_size(*self.SCREEN)
+        self.room = self.driver.execute_script("return [innerWidth, innerHeight]")
+        self.size = WIDTH, HEIGHT
+        self.get("about:blank")
 
     def set_viewport(self, width, height, scale=1):
         if scale != 1:
             raise NotImplementedError(self.lacks["zooms"])
-        self.driver.set_window_size(width, height)
+        if width > self.room[0] or height > self.room[1]:
+            raise ValueError(f"a frame of {width} × {height} CSS px is more than the window's {self.room[0]} × "
+                             f"{self.room[1]}")
+        self.size = width, height
+        self.driver.switch_to.default_content()
+        try:
+            self.driver.execute_script(self.RESIZE_JS, width, height)
+        finally:
+            self._into_frame()
+
+    def get(self, url):
+        width, height = self.size
+        self.driver.get(f"{self.frame.as_uri()}?{urllib.parse.urlencode(dict(width=width, height=height, url=url))}")
+        self._into_frame()
+        # A page in a frame of another origin may move the focus (and so may the driver,
+        # to type) only once the player has acted on it: a Shift, which no page heeds,
+        # stands for a first touch. The transient activation it gives had gone 6 s on.
+        ActionChains(self.driver).key_down(Keys.SHIFT).key_up(Keys.SHIFT).perform()
+
+    def _into_frame(self):
+        self.driver.switch_to.frame(self.driver.find_element(By.ID, "frame"))
+
+    def save_screenshot(self, path):
+        self.driver.switch_to.default_content()
+        try:
+            self.driver.find_element(By.ID, "frame").screenshot(path)
+        finally:
+            self._into_frame()
 
 
 ENGINES = {engine.name: engine for engine in (Chromium, Firefox, WebKitGTK)}

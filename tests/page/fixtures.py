@@ -315,11 +315,8 @@ def resize(browser, width, height, scale=1):
     return settle(lambda: browser.execute_script("return [innerWidth, devicePixelRatio]"), [width, scale])
 
 
-def at_width(test, browser, width, capability=None, height=900):
-    """Gives the window width CSS px, or skips the subtest where the engine lacks the
-    capability that takes."""
-    if capability:
-        test.needs(capability)
+def at_width(test, browser, width, height=900):
+    """Gives the window width CSS px."""
     test.assertEqual(resize(browser, width, height)[0], width, "the window's CSS width")
 
 

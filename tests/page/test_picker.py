@@ -107,7 +107,7 @@ class Picker(PageTest):
     def test_on_a_phones_screen(self):
         browser = BROWSERS.get(self.zone)
         try:
-            at_width(self, browser, 360, "narrow_window", height=640)
+            at_width(self, browser, 360, height=640)
             for lang in ("ja", "en"):
                 with self.subTest(lang=lang):
                     open_page(browser)
