@@ -3,13 +3,17 @@ so that a test asks what a browser can do, never which one it is:
 
     browser = Chromium.start("Asia/Tokyo", "ja", folder)
     browser = Chromium.start("Asia/Tokyo", "ja", folder, clock_shift=86400)  # a day ahead
+    browser = Chromium.start("Asia/Tokyo", "ja", folder, text=2, dark=True)   # as a phone set so
     browser.set_time_zone("Europe/Berlin")    # where overrides_time_zone
     browser.get(url)
+    pdf = browser.print_pdf()                 # where prints_pdf
+    text = browser.read_clipboard()           # where reads_clipboard
     browser.quit()
 
 Each browser and its driver run in a folder of their own, given to start, which holds
 their profile and stands for their TMPDIR and HOME: quit removes it. An engine's
 `lacks` says which of CAPABILITIES it has not, and why; each is also a flag."""
+import base64
 import json
 import os
 import pathlib
@@ -24,16 +28,22 @@ from selenium.webdriver.chrome.service import Service as ChromeService
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.common.print_page_options import PrintOptions
 from selenium.webdriver.remote.remote_connection import RemoteConnection
 from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 import bidi
 
-CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "zooms", "overrides_time_zone")
+CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "zooms", "overrides_time_zone", "prints_pdf",
+                "reads_clipboard", "shares")
 START_SECONDS = 60  # a start has taken over ten seconds on a machine busy with other work
 WALL_CLOCK = None  # tests/wall_clock.c built for the host, which shifts a browser's clock
 SCRIPT_SECONDS = 10
 WIDTH, HEIGHT = 1280, 1400
+A4 = (21.0, 29.7)  # cm
+# The default sizes of text in CSS px that text scales: proportional, and monospace.
+FONT_PX, MONOSPACE_PX = 16, 13
+READ_CLIPBOARD_JS = "return navigator.clipboard.readText()"
 # Selenium would wait for ever on a browser that never answers.
 RemoteConnection.set_timeout(START_SECONDS)
 
@@ -63,11 +73,15 @@ class Browser:
         """Ends what prepare started."""
 
     @classmethod
-    def start(cls, zone, lang, folder, clock_shift=None):
+    def start(cls, zone, lang, folder, clock_shift=None, text=1, dark=False):
         """A browser with TZ=zone, preferring language lang, at WIDTH × HEIGHT; its wall
-        clock, and its driver's, clock_shift seconds from the real one if given."""
+        clock, and its driver's, clock_shift seconds from the real one if given; its
+        default text sizes text times the engine's own (at 2 a body of 32 px rather than
+        16, as a phone's setting for larger text gives, the CSS width as it was); with
+        dark, its pages see prefers-color-scheme: dark."""
         browser = cls()
         browser.zone, browser.lang, browser.folder, browser.clock_shift = zone, lang, folder, clock_shift
+        browser.text, browser.dark = text, dark
         browser.time_zone = zone
         browser.driver = None
         try:
@@ -133,6 +147,15 @@ class Browser:
         """The page's dedicated workers that are running."""
         raise NotImplementedError(self.lacks["lists_workers"])
 
+    def print_pdf(self):
+        """The page printed to PDF, as its bytes: A4 portrait, with print media, the
+        driver's margins (1 cm) and no backgrounds."""
+        raise NotImplementedError(self.lacks["prints_pdf"])
+
+    def read_clipboard(self):
+        """The text the clipboard holds."""
+        raise NotImplementedError(self.lacks["reads_clipboard"])
+
 
 def _kill_group(process):
     """Ends a driver started in a session of its own, and all it started."""
@@ -173,7 +196,8 @@ class DriverService(Browser):
 
 class Chromium(DriverService):
     name = "chromium"
-    lacks = {}
+    lacks = {"shares": "Chromium has no Web Share on Linux; turned on (--enable-features=WebShare), a share "
+                       "crashed the tab"}
     FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              f"--window-size={WIDTH},{HEIGHT}"]
@@ -189,9 +213,13 @@ class Chromium(DriverService):
         options.binary_location = "/usr/bin/chromium"
         profile = os.path.join(self.folder, "profile")
         # --accept-lang sets navigator.languages; --lang does not, headless.
-        for flag in self.FLAGS + [f"--user-data-dir={profile}", f"--lang={self.lang}", f"--accept-lang={self.lang}"]:
+        flags = [f"--user-data-dir={profile}", f"--lang={self.lang}", f"--accept-lang={self.lang}"]
+        for flag in self.FLAGS + flags + (["--force-dark-mode"] if self.dark else []):
             options.add_argument(flag)
-        options.add_experimental_option("prefs", {"intl.accept_languages": self.lang})
+        options.add_experimental_option("prefs", {
+            "intl.accept_languages": self.lang,
+            "webkit.webprefs.default_font_size": round(FONT_PX * self.text),
+            "webkit.webprefs.default_fixed_font_size": round(MONOSPACE_PX * self.text)})
         options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
         # chromedriver makes its scoped_dir in TMPDIR.
         self.service = ChromeService("/usr/bin/chromedriver", env=self.environment(),
@@ -226,13 +254,39 @@ class Chromium(DriverService):
         return [target["targetId"] for target in self.driver.execute_cdp_cmd("Target.getTargets", {})["targetInfos"]
                 if target["type"] == "worker"]
 
+    def print_pdf(self):
+        options = PrintOptions()
+        options.page_width, options.page_height = A4
+        return base64.b64decode(self.driver.print_page(options))
+
+    def read_clipboard(self):
+        # Granted for the read alone, so that the page writes as it would for a player.
+        self.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                    {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        try:
+            return self.execute_script(READ_CLIPBOARD_JS)
+        finally:
+            self.driver.execute_cdp_cmd("Browser.resetPermissions", {})
+
 
 class Firefox(Browser):
     name = "firefox"
-    lacks = {"accessible_names": "WebDriver BiDi gives no accessible names: the axe audit checks them instead"}
+    lacks = {"accessible_names": "WebDriver BiDi gives no accessible names: the axe audit checks them instead",
+             "shares": "Firefox has no Web Share on Linux; turned on (dom.webshare.enabled), it refuses every share "
+                       "as not supported"}
+    # Firefox sizes text by language group: the page's Japanese, and its English (the
+    # group of a page without a language too). Their defaults: proportional, monospace.
+    FONT_GROUPS = {"ja": (FONT_PX, FONT_PX), "x-western": (FONT_PX, MONOSPACE_PX)}
 
     def _start(self):
-        self.driver = bidi.Firefox(self.folder, self.environment(), self.lang, timeout=START_SECONDS)
+        # readText asks the user to paste unless the page wrote the clipboard itself.
+        prefs = {"dom.events.testing.asyncClipboard": True}
+        for group, (proportional, monospace) in self.FONT_GROUPS.items():
+            prefs[f"font.size.variable.{group}"] = round(proportional * self.text)
+            prefs[f"font.size.monospace.{group}"] = round(monospace * self.text)
+        if self.dark:
+            prefs["layout.css.prefers-color-scheme.content-override"] = 0
+        self.driver = bidi.Firefox(self.folder, self.environment(), self.lang, prefs, timeout=START_SECONDS)
 
     def _stop(self):
         self.driver.quit()
@@ -256,6 +310,12 @@ class Firefox(Browser):
     def workers(self):
         return self.driver.workers()
 
+    def print_pdf(self):
+        return self.driver.print_pdf(*A4)
+
+    def read_clipboard(self):
+        return self.execute_script(READ_CLIPBOARD_JS)
+
 
 class WebKitGTK(DriverService):
     """MiniBrowser by WebKitWebDriver. It will not run headless: the run gets an X server
@@ -267,6 +327,7 @@ class WebKitGTK(DriverService):
         "lists_workers": "WebKitWebDriver lists no workers",
         "zooms": "WebKitWebDriver can neither zoom nor set the pixel ratio",
         "overrides_time_zone": "WebKitWebDriver has no time-zone override: a browser for each zone, by TZ",
+        "prints_pdf": "WebKitWebDriver has no print command: it answers /print as an unknown command",
     }
     MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
     SCREEN = (1400, 1500)  # the X server's and the window's: a frame of WIDTH × HEIGHT fits under the toolbar
@@ -355,9 +416,17 @@ frame.style.height = arguments[1] + "px";"""
                                GTK_IM_MODULE="gtk-im-context-simple")
         self.frame = pathlib.Path(self.folder, "frame.html")
         self.frame.write_text(self.FRAME_HTML)
+        settings = os.path.join(self.folder, "settings.ini")
+        with open(settings, "w") as file:
+            file.write(f"[websettings]\ndefault-font-size={round(FONT_PX * self.text)}\n"
+                       f"default-monospace-font-size={round(MONOSPACE_PX * self.text)}\n")
         options = webdriver.WebKitGTKOptions()
         options.binary_location = self.MINIBROWSER
-        options.add_argument("--automation")
+        # Web Share is the embedder's to turn on, and MiniBrowser leaves it off: on, a
+        # share from a click resolves, showing no sheet.
+        for argument in ["--automation", f"--config={settings}", "--features=WebShare"] + (
+                ["--dark-mode"] if self.dark else []):
+            options.add_argument(argument)
         self.service = WebKitService("/usr/bin/WebKitWebDriver", env=env, popen_kw={"start_new_session": True})
         self.service.start()
         try:
@@ -401,6 +470,17 @@ frame.style.height = arguments[1] + "px";"""
             self.driver.find_element(By.ID, "frame").screenshot(path)
         finally:
             self._into_frame()
+
+    def read_clipboard(self):
+        # The X clipboard of the run's display, which every browser of the run shares.
+        read = subprocess.run(["xclip", "-selection", "clipboard", "-out"], env=dict(os.environ, DISPLAY=self.display),
+                              capture_output=True, timeout=SCRIPT_SECONDS)
+        said = read.stderr.decode(errors="replace")
+        if read.returncode == 0:
+            return read.stdout.decode()
+        if "not available" in said:  # no text on the clipboard, which readText reads as ""
+            return ""
+        raise RuntimeError(f"xclip could not read the clipboard: {said}")
 
 
 ENGINES = {engine.name: engine for engine in (Chromium, Firefox, WebKitGTK)}
