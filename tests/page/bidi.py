@@ -1,7 +1,7 @@
 """Headless Firefox driven over WebDriver BiDi, with the few WebDriver calls the page
 tests make, so that they run in Firefox as they do in Chromium.
 
-    browser = Firefox(folder, env, "ja")
+    browser = Firefox(folder, env, "ja", {"font.size.variable.ja": 32})  # prefs beyond PREFS
     browser.get(url)
     browser.find_element("id", "replay-go").click()
     browser.quit()
@@ -56,24 +56,24 @@ PREFS = {
 
 
 class Firefox:
-    def __init__(self, folder, env, lang, binary="/usr/bin/firefox-esr", timeout=30):
+    def __init__(self, folder, env, lang, prefs=None, binary="/usr/bin/firefox-esr", timeout=30):
         self._timeout = self._script_timeout = timeout
         self._proc = self._ws = None
         self._next_id = 0
         self._requests = []
         atexit.register(self.quit)
         try:
-            self._start(folder, env, lang, binary)
+            self._start(folder, env, {**PREFS, **(prefs or {}), "intl.accept_languages": lang}, binary)
         except BaseException:
             self.quit()
             raise
 
-    def _start(self, folder, env, lang, binary):
+    def _start(self, folder, env, prefs, binary):
         profile = os.path.join(folder, "profile")
         os.mkdir(profile)
-        with open(os.path.join(profile, "user.js"), "w") as prefs:
-            for name, value in dict(PREFS, **{"intl.accept_languages": lang}).items():
-                prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+        with open(os.path.join(profile, "user.js"), "w") as user:
+            for name, value in prefs.items():
+                user.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         log_path = os.path.join(folder, "firefox.log")
         with open(log_path, "wb") as log:
             self._proc = subprocess.Popen(
@@ -145,7 +145,7 @@ class Firefox:
             "functionDeclaration": "function() {" + body + "\n}",
             "target": {"context": self._context},
             "arguments": [_local(arg) for arg in args],
-            "awaitPromise": False,
+            "awaitPromise": True,  # as WebDriver's scripts do
             "serializationOptions": {"maxObjectDepth": None, "maxDomDepth": 0},
         }, self._script_timeout)
         if answer["type"] == "exception":
@@ -191,6 +191,12 @@ class Firefox:
     def set_time_zone(self, zone):
         """The page's time zone from now on, in its workers too; None for Firefox's own."""
         self._command("emulation.setTimezoneOverride", {"timezone": zone, "contexts": [self._context]})
+
+    def print_pdf(self, width, height):
+        """The page printed to PDF on paper width × height cm, portrait, as its bytes."""
+        data = self._command("browsingContext.print", {"context": self._context, "orientation": "portrait",
+                                                       "page": {"width": width, "height": height}})["data"]
+        return base64.b64decode(data)
 
     def save_screenshot(self, path):
         data = self._command("browsingContext.captureScreenshot", {"context": self._context})["data"]

@@ -3,34 +3,47 @@ so that a test asks what a browser can do, never which one it is:
 
     browser = Chromium.start("Asia/Tokyo", "ja", folder)
     browser = Chromium.start("Asia/Tokyo", "ja", folder, clock_shift=86400)  # a day ahead
+    browser = Chromium.start("Asia/Tokyo", "ja", folder, text=2, dark=True)   # as a phone set so
     browser.set_time_zone("Europe/Berlin")    # where overrides_time_zone
     browser.get(url)
+    pdf = browser.print_pdf()                 # where prints_pdf
+    text = browser.read_clipboard()           # where reads_clipboard
     browser.quit()
 
 Each browser and its driver run in a folder of their own, given to start, which holds
 their profile and stands for their TMPDIR and HOME: quit removes it. An engine's
 `lacks` says which of CAPABILITIES it has not, and why; each is also a flag."""
+import base64
 import json
 import os
+import pathlib
 import shutil
 import signal
 import subprocess
 import time
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service as ChromeService
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.common.print_page_options import PrintOptions
 from selenium.webdriver.remote.remote_connection import RemoteConnection
 from selenium.webdriver.webkitgtk.service import Service as WebKitService
 
 import bidi
 
-CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "narrow_window", "zooms",
-                "overrides_time_zone", "reads_app_manifest", "overrides_colour_scheme")
+CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "zooms", "overrides_time_zone", "prints_pdf",
+                "reads_clipboard", "shares", "reads_app_manifest")
 START_SECONDS = 60  # a start has taken over ten seconds on a machine busy with other work
 WALL_CLOCK = None  # tests/wall_clock.c built for the host, which shifts a browser's clock
 SCRIPT_SECONDS = 10
 WIDTH, HEIGHT = 1280, 1400
+A4 = (21.0, 29.7)  # cm
+# The default sizes of text in CSS px that text scales: proportional, and monospace.
+FONT_PX, MONOSPACE_PX = 16, 13
+READ_CLIPBOARD_JS = "return navigator.clipboard.readText()"
 # Selenium would wait for ever on a browser that never answers.
 RemoteConnection.set_timeout(START_SECONDS)
 
@@ -60,11 +73,15 @@ class Browser:
         """Ends what prepare started."""
 
     @classmethod
-    def start(cls, zone, lang, folder, clock_shift=None):
+    def start(cls, zone, lang, folder, clock_shift=None, text=1, dark=False):
         """A browser with TZ=zone, preferring language lang, at WIDTH × HEIGHT; its wall
-        clock, and its driver's, clock_shift seconds from the real one if given."""
+        clock, and its driver's, clock_shift seconds from the real one if given; its
+        default text sizes text times the engine's own (at 2 a body of 32 px rather than
+        16, as a phone's setting for larger text gives, the CSS width as it was); with
+        dark, its pages see prefers-color-scheme: dark."""
         browser = cls()
         browser.zone, browser.lang, browser.folder, browser.clock_shift = zone, lang, folder, clock_shift
+        browser.text, browser.dark = text, dark
         browser.time_zone = zone
         browser.driver = None
         try:
@@ -130,9 +147,14 @@ class Browser:
         """The page's dedicated workers that are running."""
         raise NotImplementedError(self.lacks["lists_workers"])
 
-    def set_colour_scheme(self, scheme):
-        """The colour scheme pages prefer, "light" or "dark"; None for the browser's own."""
-        raise NotImplementedError(self.lacks["overrides_colour_scheme"])
+    def print_pdf(self):
+        """The page printed to PDF, as its bytes: A4 portrait, with print media, the
+        driver's margins (1 cm) and no backgrounds."""
+        raise NotImplementedError(self.lacks["prints_pdf"])
+
+    def read_clipboard(self):
+        """The text the clipboard holds."""
+        raise NotImplementedError(self.lacks["reads_clipboard"])
 
     def app_manifest(self):
         """The page's web app manifest as the browser read it: its address, the errors of
@@ -179,7 +201,8 @@ class DriverService(Browser):
 
 class Chromium(DriverService):
     name = "chromium"
-    lacks = {}
+    lacks = {"shares": "Chromium has no Web Share on Linux; turned on (--enable-features=WebShare), a share "
+                       "crashed the tab"}
     FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              f"--window-size={WIDTH},{HEIGHT}"]
@@ -195,9 +218,13 @@ class Chromium(DriverService):
         options.binary_location = "/usr/bin/chromium"
         profile = os.path.join(self.folder, "profile")
         # --accept-lang sets navigator.languages; --lang does not, headless.
-        for flag in self.FLAGS + [f"--user-data-dir={profile}", f"--lang={self.lang}", f"--accept-lang={self.lang}"]:
+        flags = [f"--user-data-dir={profile}", f"--lang={self.lang}", f"--accept-lang={self.lang}"]
+        for flag in self.FLAGS + flags + (["--force-dark-mode"] if self.dark else []):
             options.add_argument(flag)
-        options.add_experimental_option("prefs", {"intl.accept_languages": self.lang})
+        options.add_experimental_option("prefs", {
+            "intl.accept_languages": self.lang,
+            "webkit.webprefs.default_font_size": round(FONT_PX * self.text),
+            "webkit.webprefs.default_fixed_font_size": round(MONOSPACE_PX * self.text)})
         options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
         # chromedriver makes its scoped_dir in TMPDIR.
         self.service = ChromeService("/usr/bin/chromedriver", env=self.environment(),
@@ -232,25 +259,46 @@ class Chromium(DriverService):
         return [target["targetId"] for target in self.driver.execute_cdp_cmd("Target.getTargets", {})["targetInfos"]
                 if target["type"] == "worker"]
 
-    def set_colour_scheme(self, scheme):
-        features = [{"name": "prefers-color-scheme", "value": scheme}] if scheme else []
-        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": features})
-
     def app_manifest(self):
         read = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
         installability = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
         return {"url": read["url"], "errors": read["errors"], "manifest": read.get("manifest"),
                 "installability": [error["errorId"] for error in installability]}
 
+    def print_pdf(self):
+        options = PrintOptions()
+        options.page_width, options.page_height = A4
+        return base64.b64decode(self.driver.print_page(options))
+
+    def read_clipboard(self):
+        # Granted for the read alone, so that the page writes as it would for a player.
+        self.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                    {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        try:
+            return self.execute_script(READ_CLIPBOARD_JS)
+        finally:
+            self.driver.execute_cdp_cmd("Browser.resetPermissions", {})
+
 
 class Firefox(Browser):
     name = "firefox"
     lacks = {"accessible_names": "WebDriver BiDi gives no accessible names: the axe audit checks them instead",
              "reads_app_manifest": "WebDriver BiDi gives no web app manifest as Firefox read it",
-             "overrides_colour_scheme": "Firefox ESR's WebDriver BiDi has no override of prefers-color-scheme"}
+             "shares": "Firefox has no Web Share on Linux; turned on (dom.webshare.enabled), it refuses every share "
+                       "as not supported"}
+    # Firefox sizes text by language group: the page's Japanese, and its English (the
+    # group of a page without a language too). Their defaults: proportional, monospace.
+    FONT_GROUPS = {"ja": (FONT_PX, FONT_PX), "x-western": (FONT_PX, MONOSPACE_PX)}
 
     def _start(self):
-        self.driver = bidi.Firefox(self.folder, self.environment(), self.lang, timeout=START_SECONDS)
+        # readText asks the user to paste unless the page wrote the clipboard itself.
+        prefs = {"dom.events.testing.asyncClipboard": True}
+        for group, (proportional, monospace) in self.FONT_GROUPS.items():
+            prefs[f"font.size.variable.{group}"] = round(proportional * self.text)
+            prefs[f"font.size.monospace.{group}"] = round(monospace * self.text)
+        if self.dark:
+            prefs["layout.css.prefers-color-scheme.content-override"] = 0
+        self.driver = bidi.Firefox(self.folder, self.environment(), self.lang, prefs, timeout=START_SECONDS)
 
     def _stop(self):
         self.driver.quit()
@@ -274,6 +322,12 @@ class Firefox(Browser):
     def workers(self):
         return self.driver.workers()
 
+    def print_pdf(self):
+        return self.driver.print_pdf(*A4)
+
+    def read_clipboard(self):
+        return self.execute_script(READ_CLIPBOARD_JS)
+
 
 class WebKitGTK(DriverService):
     """MiniBrowser by WebKitWebDriver. It will not run headless: the run gets an X server
@@ -283,13 +337,31 @@ class WebKitGTK(DriverService):
     lacks = {
         "lists_requests": "WebKitWebDriver lists no requests: the policy's refusals are checked instead",
         "lists_workers": "WebKitWebDriver lists no workers",
-        "narrow_window": "MiniBrowser's window goes no narrower than about 450 CSS px",
         "zooms": "WebKitWebDriver can neither zoom nor set the pixel ratio",
         "overrides_time_zone": "WebKitWebDriver has no time-zone override: a browser for each zone, by TZ",
-        "reads_app_manifest": "WebKitWebDriver gives no web app manifest as WebKit read it",
-        "overrides_colour_scheme": "WebKitWebDriver has no override of prefers-color-scheme",
+        "reads_app_manifest": "WebKitGTK's driver gives no web app manifest as WebKit read it",
+        "prints_pdf": "WebKitWebDriver has no print command: it answers /print as an unknown command",
     }
     MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+    SCREEN = (1400, 1500)  # the X server's and the window's: a frame of WIDTH × HEIGHT fits under the toolbar
+    # MiniBrowser's window goes no narrower than 447 px, so every page opens in a frame of
+    # the size asked for, in a page of the browser's own; a resize is the frame's, and
+    # leaves the page open. The frame has the focus, as a window's page does.
+    FRAME_HTML = """<!doctype html>
+<meta charset="utf-8">
+<style>html, body { margin: 0; overflow: hidden; } iframe { display: block; border: 0; }</style>
+<iframe id="frame"></iframe>
+<script>
+const asked = new URLSearchParams(location.search), frame = document.getElementById("frame");
+frame.style.width = asked.get("width") + "px";
+frame.style.height = asked.get("height") + "px";
+frame.src = asked.get("url");
+frame.focus();
+</script>
+"""
+    RESIZE_JS = """const frame = document.getElementById("frame");
+frame.style.width = arguments[0] + "px";
+frame.style.height = arguments[1] + "px";"""
     LOCALES = {"ja": "ja_JP.UTF-8", "en": "en_US.UTF-8"}
     display = locales = xvfb = None
 
@@ -309,8 +381,9 @@ class WebKitGTK(DriverService):
         ready, told = os.pipe()
         try:
             started = subprocess.run(
-                ["/bin/sh", "-c", f'setsid Xvfb -displayfd {told} -screen 0 1400x1500x24 -nolisten tcp '
-                                  f'</dev/null >/dev/null 2>"$1" & echo $!', "sh", os.path.join(scratch, "xvfb.log")],
+                ["/bin/sh", "-c", f'setsid Xvfb -displayfd {told} -screen 0 {cls.SCREEN[0]}x{cls.SCREEN[1]}x24 '
+                                  f'-nolisten tcp </dev/null >/dev/null 2>"$1" & echo $!',
+                 "sh", os.path.join(scratch, "xvfb.log")],
                 pass_fds=[told], capture_output=True, text=True, timeout=START_SECONDS)
             os.close(told)
             told = None
@@ -354,21 +427,73 @@ class WebKitGTK(DriverService):
         # the display the driver's Shift is lost (T as t, : as ;): its own input method keeps it.
         env = self.environment(LANG=locale, LC_ALL=locale, LOCPATH=self.locales, DISPLAY=self.display,
                                GTK_IM_MODULE="gtk-im-context-simple")
-        self.service = WebKitService("/usr/bin/WebKitWebDriver", env=env, popen_kw={"start_new_session": True})
-        self.service.start()
+        self.frame = pathlib.Path(self.folder, "frame.html")
+        self.frame.write_text(self.FRAME_HTML)
+        settings = os.path.join(self.folder, "settings.ini")
+        with open(settings, "w") as file:
+            file.write(f"[websettings]\ndefault-font-size={round(FONT_PX * self.text)}\n"
+                       f"default-monospace-font-size={round(MONOSPACE_PX * self.text)}\n")
         options = webdriver.WebKitGTKOptions()
         options.binary_location = self.MINIBROWSER
-        options.add_argument("--automation")
+        # Web Share is the embedder's to turn on, and MiniBrowser leaves it off: on, a
+        # share from a click resolves, showing no sheet.
+        for argument in ["--automation", f"--config={settings}", "--features=WebShare"] + (
+                ["--dark-mode"] if self.dark else []):
+            options.add_argument(argument)
+        self.service = WebKitService("/usr/bin/WebKitWebDriver", env=env, popen_kw={"start_new_session": True})
+        self.service.start()
         try:
             self.driver = webdriver.Remote(command_executor=self.service.service_url, options=options)
         except BaseException:
             _kill_group(self.service.process)
             raise
+        self.driver.set_window_size(*self.SCREEN)
+        self.room = self.driver.execute_script("return [innerWidth, innerHeight]")
+        self.size = WIDTH, HEIGHT
+        self.get("about:blank")
 
     def set_viewport(self, width, height, scale=1):
         if scale != 1:
             raise NotImplementedError(self.lacks["zooms"])
-        self.driver.set_window_size(width, height)
+        if width > self.room[0] or height > self.room[1]:
+            raise ValueError(f"a frame of {width} × {height} CSS px is more than the window's {self.room[0]} × "
+                             f"{self.room[1]}")
+        self.size = width, height
+        self.driver.switch_to.default_content()
+        try:
+            self.driver.execute_script(self.RESIZE_JS, width, height)
+        finally:
+            self._into_frame()
+
+    def get(self, url):
+        width, height = self.size
+        self.driver.get(f"{self.frame.as_uri()}?{urllib.parse.urlencode(dict(width=width, height=height, url=url))}")
+        self._into_frame()
+        # A page in a frame of another origin may move the focus (and so may the driver,
+        # to type) only once the player has acted on it: a Shift, which no page heeds,
+        # stands for a first touch. The transient activation it gives had gone 6 s on.
+        ActionChains(self.driver).key_down(Keys.SHIFT).key_up(Keys.SHIFT).perform()
+
+    def _into_frame(self):
+        self.driver.switch_to.frame(self.driver.find_element(By.ID, "frame"))
+
+    def save_screenshot(self, path):
+        self.driver.switch_to.default_content()
+        try:
+            self.driver.find_element(By.ID, "frame").screenshot(path)
+        finally:
+            self._into_frame()
+
+    def read_clipboard(self):
+        # The X clipboard of the run's display, which every browser of the run shares.
+        read = subprocess.run(["xclip", "-selection", "clipboard", "-out"], env=dict(os.environ, DISPLAY=self.display),
+                              capture_output=True, timeout=SCRIPT_SECONDS)
+        said = read.stderr.decode(errors="replace")
+        if read.returncode == 0:
+            return read.stdout.decode()
+        if "not available" in said:  # no text on the clipboard, which readText reads as ""
+            return ""
+        raise RuntimeError(f"xclip could not read the clipboard: {said}")
 
 
 ENGINES = {engine.name: engine for engine in (Chromium, Firefox, WebKitGTK)}

@@ -18,6 +18,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 
 from selenium.common.exceptions import ElementNotInteractableException
 from selenium.webdriver.common.by import By
@@ -230,16 +231,16 @@ class Browsers:
         self.lock = threading.Lock()
         self.count = itertools.count(1)
 
-    def key(self, zone, lang, by_tz, clock_shift=None):
+    def key(self, zone, lang, by_tz, clock_shift=None, text=1, dark=False):
         if self.engine.overrides_time_zone and not by_tz:
-            return (HOME_ZONE, lang, "override", clock_shift)
-        return (zone, lang, "TZ", clock_shift)
+            return (HOME_ZONE, lang, "override", clock_shift, text, dark)
+        return (zone, lang, "TZ", clock_shift, text, dark)
 
-    def get(self, zone, lang="ja", by_tz=False, clock_shift=None):
+    def get(self, zone, lang="ja", by_tz=False, clock_shift=None, text=1, dark=False):
         """A browser showing pages in zone, preferring lang; with by_tz, one started with
         TZ=zone, its time zone never overridden; with clock_shift, one whose wall clock is
-        so many seconds from the real one."""
-        key = self.key(zone, lang, by_tz, clock_shift)
+        so many seconds from the real one; with text and dark, as engines.Browser.start."""
+        key = self.key(zone, lang, by_tz, clock_shift, text, dark)
         with self.lock:
             if key in self.queue:
                 self.queue.remove(key)
@@ -276,10 +277,10 @@ class Browsers:
             self.starting[key].start()
 
     def start(self, key, background=False):
-        zone, lang, _, clock_shift = key
+        zone, lang, _, clock_shift, text, dark = key
         folder = os.path.join(self.scratch, str(next(self.count)))
         try:
-            self.open[key] = self.engine.start(zone, lang, folder, clock_shift)
+            self.open[key] = self.engine.start(zone, lang, folder, clock_shift, text, dark)
         except Exception as error:
             if not background:
                 raise
@@ -288,9 +289,9 @@ class Browsers:
             with self.lock:
                 self.starting.pop(key, None)
 
-    def close(self, zone, lang="ja", by_tz=False, clock_shift=None):
+    def close(self, zone, lang="ja", by_tz=False, clock_shift=None, text=1, dark=False):
         """Quits the browser that shows zone, however many zones it serves."""
-        key = self.key(zone, lang, by_tz, clock_shift)
+        key = self.key(zone, lang, by_tz, clock_shift, text, dark)
         thread = self.starting.get(key)
         if thread:
             join(thread)
@@ -367,11 +368,8 @@ def resize(browser, width, height, scale=1):
     return settle(lambda: browser.execute_script("return [innerWidth, devicePixelRatio]"), [width, scale])
 
 
-def at_width(test, browser, width, capability=None, height=900):
-    """Gives the window width CSS px, or skips the subtest where the engine lacks the
-    capability that takes."""
-    if capability:
-        test.needs(capability)
+def at_width(test, browser, width, height=900):
+    """Gives the window width CSS px."""
     test.assertEqual(resize(browser, width, height)[0], width, "the window's CSS width")
 
 
@@ -545,3 +543,25 @@ def shown_replay(browser):
 
 def wait_search(browser, timeout=LOAD_SECONDS):
     return wait_state(browser, lambda s: s["findState"] == "done", "the search to end", timeout)
+
+
+# --- printing -----------------------------------------------------------------------------
+
+PDF_OBJECT = re.compile(rb"\d+\s+\d+\s+obj\b(.*?)\bendobj", re.S)
+PDF_STREAM = re.compile(rb"\bstream\r?\n")
+PDF_PAGE = re.compile(rb"/Type\s*/Page(?![\w#])")  # not /Pages, the tree that holds them
+
+
+def pdf_pages(pdf):
+    """How many pages a PDF has: its page objects, written out, or in the compressed
+    object streams Firefox writes them into."""
+    count = 0
+    for body in PDF_OBJECT.findall(pdf):
+        stream = PDF_STREAM.search(body)
+        head = body[:stream.start()] if stream else body
+        count += len(PDF_PAGE.findall(head))
+        if stream and re.search(rb"/Type\s*/ObjStm\b", head):
+            count += len(PDF_PAGE.findall(zlib.decompressobj().decompress(body[stream.end():])))
+    if not count:
+        raise AssertionError(f"no page found in a PDF of {len(pdf)} bytes")
+    return count

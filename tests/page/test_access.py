@@ -26,7 +26,7 @@ axe.run(document, {runOnly: {type: "tag", values: arguments[0]}, resultTypes: ["
 WCAG_AA = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"]
 # A narrow phone, a desktop window, and that window zoomed to 200 %, with what the
 # browser must be able to do to show each.
-WINDOWS = [("360 px", 360, 800, 1, "narrow_window"), ("1280 px", 1280, 900, 1, None),
+WINDOWS = [("360 px", 360, 800, 1, None), ("1280 px", 1280, 900, 1, None),
            ("1280 px at 200 %", 640, 450, 2, "zooms")]
 HEADER_OVERLAPS_JS = """
 // The header's text that #lang's box covers, line box by line box, and a page wider than
@@ -61,9 +61,9 @@ class Fit(PageTest):
         # CSV link and both lists' buttons for more.
         browser = BROWSERS.get(HOME_ZONE)
         try:
-            for width, capability in ((360, "narrow_window"), (1280, None)):
+            for width in (360, 1280):
                 with self.subTest(width=width):
-                    at_width(self, browser, width, capability)
+                    at_width(self, browser, width)
                     open_page(browser, address(find="3 8 9 11 19", **{"from": "2026-01-01T00:00:00Z",
                                                                       "to": "2026-12-31T23:59:59Z"}))
                     wait_search(browser)

@@ -36,8 +36,8 @@ for (const label of document.querySelectorAll("label[for$=-progress]"))  // a bo
   if (label.getClientRects().length > 1) found.push(`#${label.htmlFor}'s label is broken over lines`);
 return found;
 """
-# The widths the chart is read at, with what the browser must be able to do to show each.
-WIDTHS = [(360, "narrow_window"), (480, None), (768, None), (1280, None)]
+# The widths the chart is read at.
+WIDTHS = [360, 480, 768, 1280]
 
 
 def report_numbers(report):
@@ -121,9 +121,9 @@ class Odds(PageTest):
     def test_chart_and_labels_legible_at_every_width(self):
         browser = self.browser
         try:
-            for width, capability in WIDTHS:
+            for width in WIDTHS:
                 with self.subTest(width=width):
-                    at_width(self, browser, width, capability)
+                    at_width(self, browser, width)
                     for _ in range(2):  # in both languages
                         lang = browser.execute_script("return document.documentElement.lang")
                         self.assertEqual(settle(lambda: browser.execute_script(LEGIBLE_JS), []), [],

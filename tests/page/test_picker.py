@@ -118,26 +118,23 @@ class Picker(PageTest):
 
     def test_the_logo_suits_the_colour_scheme(self):
         # Its own in light mode and in dark mode: on a dark page a light box would stand out.
-        browser = BROWSERS.get(self.zone)
-        for scheme in (None, "dark"):
-            with self.subTest(scheme or "the browser's own"):
-                if scheme:
-                    self.needs("overrides_colour_scheme")
-                    browser.set_colour_scheme(scheme)
-                    self.addCleanup(browser.set_colour_scheme, None)
+        for dark in (False, True):
+            with self.subTest(dark=dark):
+                browser = BROWSERS.get(self.zone, dark=dark)
                 open_page(browser)
                 wait(lambda: browser.execute_script(LOGO_JS)["shown"], "the logo to be shown")
                 logo = browser.execute_script(LOGO_JS)
                 self.assertNotEqual(logo["darkLogo"], logo["light"], "the two logos")
-                if scheme:
-                    self.assertTrue(logo["dark"], "the page prefers dark")
-                self.assertEqual([logo["shown"], logo["size"]],
-                                 [logo["darkLogo"] if logo["dark"] else logo["light"], [100, 60]], "the logo shown")
+                self.assertEqual(logo["dark"], dark, "the page prefers dark")
+                self.assertEqual([logo["shown"], logo["size"]], [logo["darkLogo"] if dark else logo["light"], [100, 60]],
+                                 "the logo shown")
+                if dark:
+                    BROWSERS.close(self.zone, dark=dark)
 
     def test_on_a_phones_screen(self):
         browser = BROWSERS.get(self.zone)
         try:
-            at_width(self, browser, 360, "narrow_window", height=640)
+            at_width(self, browser, 360, height=640)
             for lang in ("ja", "en"):
                 with self.subTest(lang=lang):
                     open_page(browser)
