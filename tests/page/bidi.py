@@ -23,6 +23,9 @@ from selenium.common.exceptions import (ElementNotInteractableException, Invalid
                                         StaleElementReferenceException, WebDriverException)
 
 PREFS = {
+    # A scroll that animates, as to a field typed in, would go on under a click that
+    # scrolled to its element first, and move it away.
+    "general.smoothScroll": False,
     "browser.shell.checkDefaultBrowser": False,
     "browser.startup.homepage_override.mstone": "ignore",
     "startup.homepage_welcome_url": "about:blank",
@@ -279,14 +282,20 @@ class Element:
         self._driver.send_keys_to_page("".join(text))
 
     def click(self):
-        shown = self._run("""const e = arguments[0];
+        # At the middle of the element's box, two frames after the scroll to it: until the
+        # scroll has been painted, Firefox places a pointer by where the page stood before.
+        centre = self._run("""const e = arguments[0];
             e.scrollIntoView({block: "center", inline: "center"});
-            const box = e.getBoundingClientRect();
-            return box.width > 0 && box.height > 0 && getComputedStyle(e).visibility === "visible";""")
-        if not shown:
+            const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+            return frame().then(frame).then(() => {
+              const box = e.getBoundingClientRect();
+              const shown = box.width > 0 && box.height > 0 && getComputedStyle(e).visibility === "visible";
+              return shown ? [Math.floor(box.left + box.width / 2), Math.floor(box.top + box.height / 2)] : null;
+            });""")
+        if not centre:
             raise ElementNotInteractableException(f"{self} has no box on the page or is hidden")
         self._driver._perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
-            {"type": "pointerMove", "x": 0, "y": 0, "origin": {"type": "element", "element": {"sharedId": self.id}}},
+            {"type": "pointerMove", "x": centre[0], "y": centre[1], "origin": "viewport"},
             {"type": "pointerDown", "button": 0},
             {"type": "pointerUp", "button": 0}]}])
 

@@ -35,7 +35,7 @@ from selenium.webdriver.webkitgtk.service import Service as WebKitService
 import bidi
 
 CAPABILITIES = ("lists_requests", "lists_workers", "accessible_names", "zooms", "overrides_time_zone", "prints_pdf",
-                "reads_clipboard", "shares", "reads_app_manifest")
+                "reads_clipboard", "shares", "reads_app_manifest", "tabs_to_date_fields")
 START_SECONDS = 60  # a start has taken over ten seconds on a machine busy with other work
 WALL_CLOCK = None  # tests/wall_clock.c built for the host, which shifts a browser's clock
 SCRIPT_SECONDS = 10
@@ -341,6 +341,8 @@ class WebKitGTK(DriverService):
         "overrides_time_zone": "WebKitWebDriver has no time-zone override: a browser for each zone, by TZ",
         "reads_app_manifest": "WebKitGTK's driver gives no web app manifest as WebKit read it",
         "prints_pdf": "WebKitWebDriver has no print command: it answers /print as an unknown command",
+        "tabs_to_date_fields": "WebKitGTK's Tab passes over date-and-time fields, a tabindex too: they take the "
+                               "focus by a click",
     }
     MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
     SCREEN = (1400, 1500)  # the X server's and the window's: a frame of WIDTH × HEIGHT fits under the toolbar

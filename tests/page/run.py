@@ -4,7 +4,7 @@
     tests/page/run.py --engine chromium|firefox|webkitgtk --page .../tessavro-picks.html \\
         --picks .../tessavro-picks --wall-clock .../wall_clock.so SUBJECT...
 
-SUBJECT is picker, replay, refusals, input, find, odds, access or offline (test_SUBJECT.py),
+SUBJECT is picker, replay, refusals, input, find, odds, access, reflow, print or offline (test_SUBJECT.py),
 or all. The wall clock is tests/wall_clock.c built for the host (the WebAssembly tree's
 tests/page/wall_clock.so), which the picker's tests shift the browsers' clocks with.
 The browsers, their drivers, their X server and locales live in a folder made in
@@ -29,7 +29,7 @@ sys.path.insert(0, HERE)
 import engines  # noqa: E402
 import fixtures  # noqa: E402
 
-SUBJECTS = ["picker", "replay", "refusals", "input", "find", "odds", "access", "offline"]
+SUBJECTS = ["picker", "replay", "refusals", "input", "find", "odds", "access", "reflow", "print", "offline"]
 # The tests that run again with the page served over HTTP, as a phone opens it: every
 # section (the picker, a replay, a search in a worker, the odds), the count in workers,
 # and what the page asks for.

@@ -161,18 +161,22 @@ class Keyboard(PageTest):
         missed_js = CONTROLS_JS.replace("return ", "const all = ", 1) + """
             const reached = (e) => window.tessavroFocused.some((f) => f === e ||
               (e.type === 'radio' && f.type === 'radio' && f.name === e.name && f.form === e.form));
-            return all.filter((e) => e.tabIndex >= 0 && !reached(e)).map((e) => e.id || e.outerHTML.slice(0, 80));"""
+            return all.filter((e) => e.tabIndex >= 0 && !reached(e)).map((e) => [e.id || e.outerHTML.slice(0, 80),
+                                                                                   e.type === 'datetime-local']);"""
         for _ in range(10):
             browser.press_keys(Keys.TAB * len(controls))
             missed = browser.execute_script(missed_js)
             if not missed:
                 break
-        self.assertEqual(missed, [], "controls Tab never reached")
+        self.assertEqual([name for name, picker in missed if not picker], [], "controls Tab never reached")
+        with self.subTest("the date-and-time pickers"):
+            self.needs("tabs_to_date_fields")
+            self.assertEqual([name for name, picker in missed if picker], [], "pickers Tab never reached")
 
 
 class Access(PageTest):
     """axe-core finds no WCAG 2.0, 2.1 or 2.2 A or AA fault in any view, in either
-    language, narrow, wide or zoomed."""
+    language and either colour scheme, narrow, wide or zoomed."""
     zone = HOME_ZONE
 
     @classmethod
@@ -199,25 +203,29 @@ class Access(PageTest):
         yield "the odds, the chart and a pick's chance"
 
     def test_no_violations(self):
-        browser = BROWSERS.get(self.zone)
-        try:
-            for view in self.views(browser):
-                browser.execute_script(self.axe)
-                for page_lang in ("ja", "en"):
-                    if state(browser)["lang"] != page_lang:
-                        click(browser, "lang")
-                    for window, width, height, scale, capability in WINDOWS:
-                        with self.subTest(view, lang=page_lang, window=window):
-                            if capability:
-                                self.needs(capability)
-                            self.assertEqual(resize(browser, width, height, scale), [width, scale],
-                                             "the window's CSS width and pixel ratio")
-                            browser.execute_script(AXE_RUN_JS, WCAG_AA)
-                            found = wait(lambda: browser.execute_script(
-                                "return tessavroAxe && {violations: tessavroAxe}"), "axe's answer")
-                            self.assertEqual(found["violations"], [], f"{view}, {page_lang}, {window}")
-        finally:
-            resize(browser, 1280, 1400)
+        # In both colour schemes: the dark one has colours of its own to hold to 4.5:1.
+        for dark in (False, True):
+            browser = BROWSERS.get(self.zone, dark=dark)
+            try:
+                for view in self.views(browser):
+                    browser.execute_script(self.axe)
+                    for page_lang in ("ja", "en"):
+                        if state(browser)["lang"] != page_lang:
+                            click(browser, "lang")
+                        for window, width, height, scale, capability in WINDOWS:
+                            with self.subTest(view, lang=page_lang, window=window, dark=dark):
+                                if capability:
+                                    self.needs(capability)
+                                self.assertEqual(resize(browser, width, height, scale), [width, scale],
+                                                 "the window's CSS width and pixel ratio")
+                                browser.execute_script(AXE_RUN_JS, WCAG_AA)
+                                found = wait(lambda: browser.execute_script(
+                                    "return tessavroAxe && {violations: tessavroAxe}"), "axe's answer")
+                                self.assertEqual(found["violations"], [], f"{view}, {page_lang}, {window}")
+            finally:
+                resize(browser, 1280, 1400)
+                if dark:
+                    BROWSERS.close(self.zone, dark=dark)
 
 
 FOREIGN_WORDS_JS = """
@@ -320,10 +328,10 @@ class InView(PageTest):
         forms = [("replay", {"replay-draws": "3"}, "replay-result-title"),
                  ("find", {"find-pick": "3 8 9 11 19", "find-from": DAY[0], "find-to": DAY[1]}, "find-result-title")]
         try:
-            for width, capability in ((360, "narrow_window"), (1280, None)):
+            for width in (360, 1280):
                 for form, fields, heading in forms:
                     with self.subTest(form, width=width):
-                        at_width(self, browser, width, capability, height=640)
+                        at_width(self, browser, width, height=640)
                         open_page(browser)
                         loaded(browser)
                         for id_, value in fields.items():

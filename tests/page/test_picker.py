@@ -126,8 +126,8 @@ class Picker(PageTest):
                 logo = browser.execute_script(LOGO_JS)
                 self.assertNotEqual(logo["darkLogo"], logo["light"], "the two logos")
                 self.assertEqual(logo["dark"], dark, "the page prefers dark")
-                self.assertEqual([logo["shown"], logo["size"]], [logo["darkLogo"] if dark else logo["light"], [100, 60]],
-                                 "the logo shown")
+                shown = logo["darkLogo"] if dark else logo["light"]
+                self.assertEqual([logo["shown"], logo["size"]], [shown, [100, 60]], "the logo shown")
                 if dark:
                     BROWSERS.close(self.zone, dark=dark)
 

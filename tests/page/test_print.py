@@ -4,6 +4,7 @@ the last result asked for, when there is one; no form, no navigation, no odds.""
 import os
 import subprocess
 import tempfile
+import unicodedata
 
 from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, click, loaded, open_page, pdf_pages,
                       read_address, readings, shown_replay, tool_find, tool_replay, wait, wait_search)
@@ -14,13 +15,14 @@ UNPRINTED = ["起動の指定", "この時刻から", "各起動で調べる組�
 
 
 def pdf_text(pdf):
-    """The text of a PDF, as pdftotext reads it, with its runs of white space made one space."""
+    """The text of a PDF, as pdftotext reads it, its ligatures as their letters, and its
+    runs of white space made one space."""
     with tempfile.NamedTemporaryFile(suffix=".pdf") as file:
         file.write(pdf)
         file.flush()
         text = subprocess.run(["pdftotext", "-enc", "UTF-8", file.name, "-"], capture_output=True, text=True,
                               timeout=60, check=True).stdout
-    return " ".join(text.split())
+    return " ".join(unicodedata.normalize("NFKC", text).split())
 
 
 class Print(PageTest):
@@ -42,8 +44,9 @@ class Print(PageTest):
             self.assertIn(pick, text, f"the pick of press {press}")
         self.assertIn(expected["seed"], text, "the seed")
         self.assertIn(expected["local"][:19], readings(text, "ja"), "the start, as read")
+        # An address cut at a hyphen at the end of a line is read back without it.
         link = browser.execute_script("return document.getElementById('picker-address').textContent")
-        self.assertIn(link, text.replace(" ", ""), "the address that replays them")
+        self.assertIn(link.replace("-", ""), text.replace(" ", "").replace("-", ""), "the address that replays them")
         self.assertEqual(read_address(link.split("#", 1)[1]), {"time": start, "draws": str(draws)})
         for words in UNPRINTED:
             self.assertNotIn(words, text, "what is not printed")

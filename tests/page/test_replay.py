@@ -235,16 +235,9 @@ class Navigation(PageTest):
         loaded(browser)
         for id_, value in MARKED.items():
             fill(browser, id_, value)
-        # The page may still be scrolling to the last field typed in, as some browsers do smoothly.
-        browser.execute_script("document.activeElement.blur()")
-        scrolled = []
-        wait(lambda: scrolled.append(browser.execute_script("return scrollY")) or scrolled[-2:] == scrolled[-1:] * 2,
-             "the page to stop scrolling", 5)
         for section in SECTIONS + SECTIONS[::-1]:
             with self.subTest("a link", section=section):
-                link = browser.find_element(By.CSS_SELECTOR, f"nav a[href='#{section}']")
-                browser.execute_script("arguments[0].scrollIntoView({block: 'center'})", link)
-                link.click()
+                browser.find_element(By.CSS_SELECTOR, f"nav a[href='#{section}']").click()
                 shown = wait(lambda: browser.execute_script(SECTION_JS, section, list(MARKED)), "the section", 5)
                 self.assertTrue(settle(lambda: browser.execute_script(SECTION_JS, section, list(MARKED))["inView"],
                                        True), f"#{section} in view")
