@@ -4,7 +4,7 @@
 "use strict";
 /* global loadWasm, texts */
 
-const kShown = 100; // rows added to a list at a time
+const kShown = 25; // rows added to a list at a time: a phone's few screens
 const $ = (id) => document.getElementById(id);
 
 let lang = (navigator.languages && navigator.languages[0]) || navigator.language || "ja";
@@ -17,7 +17,9 @@ let workerUrl = null;
 
 function applyLanguage() {
   document.documentElement.lang = lang;
-  for (const element of document.querySelectorAll("[data-t]")) element.replaceChildren(...inLanguages(t(element.dataset.t)));
+  for (const element of document.querySelectorAll("[data-t]")) {
+    element.replaceChildren(...inLanguages(t(element.dataset.t)));
+  }
   for (const element of document.querySelectorAll("[data-t-label]")) {
     element.setAttribute("aria-label", t(element.dataset.tLabel));
   }
@@ -37,7 +39,8 @@ function applyLanguage() {
 
 // --- the address -----------------------------------------------------------------
 
-// #seed=S, #time=T (each with &draws=N), #find=PICK&from=T1&to=T2[&draws=N], #odds.
+// #seed=S, #time=T (each with &draws=N), #find=PICK&from=T1&to=T2[&draws=N]; or a
+// section's name alone, #picker, #replay, #find or #odds.
 // Read with decodeURIComponent, which keeps a '+' of an offset as it is.
 function readAddress() {
   const fields = {};
@@ -127,14 +130,35 @@ function readForm(form, names) {
 
 // The platform's own date-and-time picker beside each time field, where the browser has
 // one: what is picked goes into the field as a local time, and what is typed into the
-// field shows in the picker once the module can read it.
-const choosers = [...document.querySelectorAll("input.choose")];
-const chooserLabel = (chooser) => document.querySelector(`label[for="${chooser.id}"]`);
+// field shows in the picker once the module can read it. They are made once the page is
+// ready: Firefox builds a picker's parts as it is made, which held the first pick back.
+const choosers = [];
+
+function addChoosers() {
+  for (const id of ["replay-start", "find-from", "find-to"]) {
+    const chooser = Object.assign(element("input", "choose"), { type: "datetime-local", step: "1", id: `${id}-choose` });
+    if (chooser.type !== "datetime-local") return;
+    chooser.dataset.for = id;
+    const label = Object.assign(element("label", "choose", t("chooseTime")), { htmlFor: chooser.id });
+    label.dataset.t = "chooseTime";
+    $(id).after(label, chooser);
+    // Some browsers tell of an input as the focus only passes through the picker: only a
+    // time other than the one it was given is the player's.
+    chooser.addEventListener("input", () => {
+      if (chooser.value && chooser.value !== chooser.dataset.shows) $(id).value = chooser.value;
+      chooser.dataset.shows = chooser.value;
+    });
+    $(id).addEventListener("input", () => syncChooser(chooser));
+    choosers.push(chooser);
+    syncChooser(chooser);
+  }
+  showChoosers();
+}
 
 function showChoosers() {
   for (const chooser of choosers) {
-    const shown = chooser.type === "datetime-local" && !(chooser.dataset.for === "replay-start" && $("replay-by-seed").checked);
-    chooser.hidden = chooserLabel(chooser).hidden = !shown;
+    chooser.hidden = chooser.previousElementSibling.hidden =
+      chooser.dataset.for === "replay-start" && $("replay-by-seed").checked;
   }
 }
 
@@ -143,16 +167,6 @@ function syncChooser(chooser) {
   const read = wasm && text ? wasm.readTime(text) : {};
   chooser.value = read.local ? read.local.slice(0, 19) : "";
   chooser.dataset.shows = chooser.value;
-}
-
-// Some browsers tell of an input as the focus only passes through the picker: only a
-// time other than the one it was given is the player's.
-for (const chooser of choosers) {
-  chooser.addEventListener("input", () => {
-    if (chooser.value && chooser.value !== chooser.dataset.shows) $(chooser.dataset.for).value = chooser.value;
-    chooser.dataset.shows = chooser.value;
-  });
-  $(chooser.dataset.for).addEventListener("input", () => syncChooser(chooser));
 }
 for (const radio of document.querySelectorAll("#replay-form [name=by]")) radio.addEventListener("change", showChoosers);
 
@@ -229,7 +243,8 @@ function bringIntoView(heading) {
 
 // Shows the rows of a list of items (anything with a length and at(index)) kShown at a
 // time, with a button for the next ones, so that a long list never stalls the page:
-// laying out a thousand rows took a search's answer 40 ms more.
+// laying out a thousand rows took a search's answer 40 ms more, and a hundred found
+// starts, each with its times as read, 35 ms in Chromium.
 function pagedList(body, button, makeRow) {
   let items = [];
   let shown = 0;
@@ -486,15 +501,13 @@ const findList = pagedList($("find-results"), $("find-more"), (start) => {
   const [second, utc, local, press] = wasm.foundLines(start).trim().split(",");
   const item = element("li");
   Object.assign(item.dataset, { second, utc, local, press });
-  const when = element("span", "when");
-  when.append(readingNode(utc, local));
   const pressed = element("span", "press");
   pressed.dataset.pressName = press;
   pressed.textContent = t("pressName")(Number(press));
   const link = element("a", "", t("replayThis"));
   link.dataset.t = "replayThis";
   link.href = address({ time: utc, draws: String(Number(press) + 1) });
-  item.append(when, " ", pressed, " ", link);
+  item.append(readingNode(utc, local), " ", pressed, " ", link);
   return item;
 });
 let searcher = null;
@@ -903,13 +916,13 @@ async function start() {
   $("replay-start").value = now.local.slice(0, 19);
   $("find-from").value = now.local.slice(0, 10) + "T00:00:00";
   $("find-to").value = now.local.slice(0, 10) + "T23:59:59";
-  choosers.forEach(syncChooser);
   startPicker(second);
   applyLanguage();
   $("loading").hidden = true;
   document.body.dataset.ready = "true";
   performance.mark("ready"); // for the benchmarks, as are the marks of a search
   showAddress();
+  setTimeout(addChoosers);
   setTimeout(workOutOdds);
 }
 
@@ -918,7 +931,6 @@ $("lang").addEventListener("click", () => {
   applyLanguage();
 });
 window.addEventListener("hashchange", showAddress);
-showChoosers();
 applyLanguage();
 start().catch((error) => {
   $("loading").replaceChildren(t("cannotRun"), ...inLanguages({ lang: "en", text: error.message }));

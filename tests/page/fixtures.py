@@ -545,6 +545,37 @@ def wait_search(browser, timeout=LOAD_SECONDS):
     return wait_state(browser, lambda s: s["findState"] == "done", "the search to end", timeout)
 
 
+def views(browser):
+    """Opens each of the page's views in turn, as a player comes to see it, and yields its
+    name once it shows: for the checks that hold in every view."""
+    open_page(browser)
+    loaded(browser)
+    for _ in range(3):
+        click(browser, "picker-change")
+    wait(lambda: browser.execute_script("return document.querySelectorAll('#picker-history li').length") == 4,
+         "three presses", 5)
+    yield "the picker, three presses on"
+    open_page(browser, address(time=DEMO_TIME, draws="5"))
+    shown_replay(browser)
+    yield "a replay"
+    open_page(browser, address(find="3 8 9 11 19", **{"from": DAY[0], "to": DAY[1]}, draws="3"))
+    wait_search(browser)
+    yield "a search's result"
+    open_page(browser, address(find="3 8 9 11 19", **{"from": DAY[1], "to": DAY[0]}))
+    wait_state(browser, lambda s: s["findError"], "the refusal")
+    open_page(browser, address(time="1969-12-31T23:59:59Z"))
+    wait_state(browser, lambda s: s["replayError"], "the refusal")
+    yield "two refusals that name times"
+    open_page(browser, "#odds")
+    loaded(browser)
+    fill(browser, "odds-pick", "3 8 9 11 19")
+    click(browser, "odds-pick-go")
+    wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
+    browser.execute_script("""for (const d of document.querySelectorAll("details")) d.open = true;
+        document.getElementById("odds-chart").dispatchEvent(new KeyboardEvent("keydown", {key: "End"}));""")
+    yield "the odds, with a pick's chance, a bar chosen and the reports open"
+
+
 # --- printing -----------------------------------------------------------------------------
 
 PDF_OBJECT = re.compile(rb"\d+\s+\d+\s+obj\b(.*?)\bendobj", re.S)

@@ -7,7 +7,7 @@ from selenium.webdriver.common.keys import Keys
 
 from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE, PageTest, address, at_width, click, fill,
                       loaded, open_page, resize, settle, shown_replay, state, tool_find, tool_replay, wait, wait_search,
-                      wait_state)
+                      wait_state, views)
 import fixtures
 
 CONTROLS_JS = """
@@ -184,30 +184,12 @@ class Access(PageTest):
         with open(fixtures.AXE) as source:
             cls.axe = source.read()
 
-    def views(self, browser):
-        """Opens each view in turn and yields its name once it shows."""
-        open_page(browser, address(time=DEMO_TIME, draws="5"))
-        shown_replay(browser)
-        yield "a replay"
-        open_page(browser, address(find="3 8 9 11 19", **{"from": DAY[0], "to": DAY[1]}))
-        wait_search(browser)
-        yield "a search's results"
-        open_page(browser, address(seed="4294967296"))
-        wait_state(browser, lambda s: s["replayError"], "the refusal")
-        yield "a refusal"
-        open_page(browser, "#odds")
-        loaded(browser)
-        fill(browser, "odds-pick", "3 8 9 11 19")
-        click(browser, "odds-pick-go")
-        wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
-        yield "the odds, the chart and a pick's chance"
-
     def test_no_violations(self):
         # In both colour schemes: the dark one has colours of its own to hold to 4.5:1.
         for dark in (False, True):
             browser = BROWSERS.get(self.zone, dark=dark)
             try:
-                for view in self.views(browser):
+                for view in views(browser):
                     browser.execute_script(self.axe)
                     for page_lang in ("ja", "en"):
                         if state(browser)["lang"] != page_lang:

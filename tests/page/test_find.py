@@ -32,7 +32,7 @@ ROW_TEXTS_JS = "return [...document.querySelectorAll('#find-results li')].map((e
 
 
 # The rows the page lists at a time: as many again come with each press of its button.
-PAGE_ROWS = 100
+PAGE_ROWS = 25
 
 
 def cpu_seconds(root):
@@ -131,17 +131,19 @@ class Find(PageTest):
                 wait_search(browser)
 
     def test_more_lists_the_next_rows(self):
-        # 2026 holds 188 starts of this pick: a page of them, then the rest.
+        # 2026 holds 188 starts of this pick: a page of them, then a page more at each
+        # press, and the last of them.
         browser = self.browser
         expected = tool_find("3 8 9 11 19", "2026-01-01T00:00:00Z", "2026-12-31T23:59:59Z", 1, self.zone)
-        self.assertGreater(len(expected), PAGE_ROWS)
-        self.assertLessEqual(len(expected), 2 * PAGE_ROWS)
+        pages = -(-len(expected) // PAGE_ROWS)
+        self.assertGreater(pages, 2, "the starts of 2026, in pages")
         search(browser, "3 8 9 11 19", "2026-01-01T00:00:00Z", "2026-12-31T23:59:59Z", 1)
         self.assertEqual(wait_search(browser)["find"]["rows"], expected[:PAGE_ROWS], "the first page")
         hidden = "return document.getElementById('find-more').hidden"
-        self.assertFalse(browser.execute_script(hidden), "no button for the rest")
-        click(browser, "find-more")
-        self.assertEqual(state(browser)["find"]["rows"], expected, "after pressing it once")
+        for page in range(2, pages + 1):
+            self.assertFalse(browser.execute_script(hidden), f"no button for page {page}")
+            click(browser, "find-more")
+            self.assertEqual(state(browser)["find"]["rows"], expected[:page * PAGE_ROWS], f"with page {page}")
         self.assertTrue(browser.execute_script(hidden), "the button stays with every row shown")
 
         # The whole clock's starts come to the page in a few batches; the rows go on

@@ -219,7 +219,7 @@ class Japanese(PageTest):
                     self.assertEqual(shown_replay(browser)["replay"], expected, what)
                 else:
                     expected = tool_find(read["find"], read["from"], read["to"], int(read["draws"]), self.zone)
-                    self.assertEqual(wait_search(browser)["find"]["rows"], expected[:100], what)
+                    self.assertEqual(wait_search(browser)["find"]["rows"], expected[:25], what)
         fill(browser, "odds-pick", "１９　１１，９ ８、３")
         click(browser, "odds-pick-go")
         expected = csv_ratios()[(3, 8, 9, 11, 19)]

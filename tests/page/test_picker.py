@@ -255,6 +255,11 @@ class Keeping(PageTest):
         wait(lambda: self.browser.execute_script(KEPT_JS)["kept"], "the copy to be done", 5)
         self.check_text(self.browser.read_clipboard(), "ja", 2)
 
+    def test_share_hands_the_picks_to_the_system(self):
+        self.needs("shares")
+        click(self.browser, "picker-share")
+        self.assertEqual(settle(lambda: self.browser.execute_script(KEPT_JS)["kept"], "共有しました"), "共有しました")
+
     def test_the_pickers_run_is_its_own(self):
         # Replays, searches and the count between presses draw with the same generator
         # word: the picker's next pick must still be the next of its own start.

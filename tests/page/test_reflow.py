@@ -2,8 +2,7 @@
 screen, and at its normal size on 320 px, in both languages and in every view, nothing
 scrolls sideways, every control lies inside the screen and is at least 24 px square, and
 no number, time or seed is cut across two lines."""
-from fixtures import (BROWSERS, DAY, HOME_ZONE, PageTest, address, at_width, click, fill, loaded, open_page, resize,
-                      settle, shown_replay, state, wait_search, wait_state)
+from fixtures import BROWSERS, HOME_ZONE, PageTest, at_width, click, resize, settle, state, views
 
 SCREENS = [("200 % text at 360 px", 2, 360), ("normal text at 320 px", 1, 320)]
 REFLOW_JS = """
@@ -51,39 +50,12 @@ return found;
 class Reflow(PageTest):
     zone = HOME_ZONE
 
-    def views(self, browser):
-        """Opens each view in turn and yields its name once it shows."""
-        open_page(browser)
-        loaded(browser)
-        for _ in range(3):
-            click(browser, "picker-change")
-        yield "the picker, three presses on"
-        open_page(browser, address(time="2001-09-09T10:46:40+09:00", draws="5"))
-        shown_replay(browser)
-        yield "a replay"
-        open_page(browser, address(find="3 8 9 11 19", **{"from": DAY[0], "to": DAY[1]}, draws="3"))
-        wait_search(browser)
-        yield "a search's result"
-        open_page(browser, address(find="3 8 9 11 19", **{"from": DAY[1], "to": DAY[0]}))
-        wait_state(browser, lambda s: s["findError"], "the refusal")
-        open_page(browser, address(time="1969-12-31T23:59:59Z"))
-        wait_state(browser, lambda s: s["replayError"], "the refusal")
-        yield "two refusals that name times"
-        open_page(browser, "#odds")
-        loaded(browser)
-        fill(browser, "odds-pick", "3 8 9 11 19")
-        click(browser, "odds-pick-go")
-        wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
-        browser.execute_script("""for (const d of document.querySelectorAll("details")) d.open = true;
-            document.getElementById("odds-chart").dispatchEvent(new KeyboardEvent("keydown", {key: "End"}));""")
-        yield "the odds, with a pick's chance, a bar chosen and the reports open"
-
     def test_nothing_scrolls_sideways_or_is_cut(self):
         for screen, text, width in SCREENS:
             browser = BROWSERS.get(self.zone, text=text)
             try:
                 at_width(self, browser, width, height=640)
-                for view in self.views(browser):
+                for view in views(browser):
                     for lang in ("ja", "en"):
                         with self.subTest(screen, view=view, lang=lang):
                             if state(browser)["lang"] != lang:

@@ -318,17 +318,17 @@ class Choosers(PageTest):
         open_page(browser)
         loaded(browser)
         shown = {id_: rest for id_, *rest in browser.execute_script(CHOOSER_JS)}
+        if not shown:
+            self.skipTest("the browser has no date-and-time picker: the fields stand alone")
         self.assertEqual(sorted(shown), ["find-from-choose", "find-to-choose", "replay-start-choose"])
         for id_, (kind, step, visible, _, _) in shown.items():
-            self.assertEqual([step, visible], ["1", kind == "datetime-local"], f"#{id_}: to the second, shown if any")
+            self.assertEqual([kind, step, visible], ["datetime-local", "1", True], f"#{id_}: to the second, shown")
         # The picker writes a time without its seconds when they are 0.
         cases = [("replay-start-choose", "2021-10-31T02:30:00+01:00", "2021-10-31T02:30"),  # the hour twice, once more
                  ("find-from-choose", "2021-03-28T01:00:00Z", "2021-03-28T03:00"),
                  ("find-to-choose", "1000000000", "2001-09-09T03:46:40")]
         for id_, typed, local in cases:
             with self.subTest(id_):
-                if shown[id_][0] != "datetime-local":
-                    self.skipTest("the browser has no date-and-time picker: the field stands alone")
                 field = id_.rsplit("-", 1)[0]
                 fill(browser, field, typed)
                 now = {i: rest for i, *rest in browser.execute_script(CHOOSER_JS)}[id_]
