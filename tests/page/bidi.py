@@ -282,16 +282,31 @@ class Element:
         self._driver.send_keys_to_page("".join(text))
 
     def click(self):
-        # At the middle of the element's box, two frames after the scroll to it: until the
-        # scroll has been painted, Firefox places a pointer by where the page stood before.
+        # At the middle of the element's box once it has stood still in view for three
+        # frames: until a scroll is painted, Firefox places a pointer by where the page
+        # stood before it, and a scroll it had begun itself (to the caret of the field
+        # last typed in) may yet move the page after the scroll to the element.
         centre = self._run("""const e = arguments[0];
-            e.scrollIntoView({block: "center", inline: "center"});
             const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-            return frame().then(frame).then(() => {
+            const inView = (box) => box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 &&
+              box.right <= innerWidth;
+            return (async () => {
+              let last = "", still = 0;
+              for (let frames = 0; still < 3 && frames < 120; frames++) {
+                let box = e.getBoundingClientRect();
+                if (!inView(box)) {
+                  e.scrollIntoView({block: "center", inline: "center"});
+                  box = e.getBoundingClientRect();
+                }
+                const now = [box.left, box.top].join();
+                still = now === last ? still + 1 : 0;
+                last = now;
+                await frame();
+              }
               const box = e.getBoundingClientRect();
               const shown = box.width > 0 && box.height > 0 && getComputedStyle(e).visibility === "visible";
               return shown ? [Math.floor(box.left + box.width / 2), Math.floor(box.top + box.height / 2)] : null;
-            });""")
+            })();""")
         if not centre:
             raise ElementNotInteractableException(f"{self} has no box on the page or is hidden")
         self._driver._perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
