@@ -54,6 +54,18 @@ struct TimeCase {
     std::int64_t seconds;
 };
 
+// Each text, read in its zone, gives its second.
+template <std::size_t N>
+void ExpectSeconds(const TimeCase (&cases)[N])
+{
+    for (const TimeCase& c : cases) {
+        const TimeZone zone(c.zone);
+        const Parsed<std::int64_t> parsed = ParseTime(c.text);
+        EXPECT_TRUE(parsed.ok()) << c.text << " in " << c.zone << ": " << RefusalWords(parsed.refusal);
+        EXPECT_EQ(parsed.value, c.seconds) << c.text << " in " << c.zone;
+    }
+}
+
 // Every form a start time can take, in zones with and without daylight saving
 // time, next to changes of the clocks and at the ends of the range.
 TEST(ParseTime, AcceptedFormsGiveTheirSecond)
@@ -98,12 +110,7 @@ TEST(ParseTime, AcceptedFormsGiveTheirSecond)
         {"Australia/Lord_Howe", "2021-10-03T02:30:00", 1633188600},
         {"Europe/London", "2021-03-28T02:00:00", 1616893200},
     };
-    for (const TimeCase& c : cases) {
-        const TimeZone zone(c.zone);
-        const Parsed<std::int64_t> parsed = ParseTime(c.text);
-        EXPECT_TRUE(parsed.ok()) << c.text << " in " << c.zone << ": " << RefusalWords(parsed.refusal);
-        EXPECT_EQ(parsed.value, c.seconds) << c.text << " in " << c.zone;
-    }
+    ExpectSeconds(cases);
 }
 
 struct RefusalCase {
@@ -225,12 +232,7 @@ TEST(ParseTime, PhoneAndJapaneseFormsGiveTheirSecond)
         {"America/New_York", "2021/11/7 1:30-04", 1636263000},
         {"America/New_York", "2021年7月4日(日) 9:05", 1625403900},
     };
-    for (const TimeCase& c : cases) {
-        const TimeZone zone(c.zone);
-        const Parsed<std::int64_t> parsed = ParseTime(c.text);
-        EXPECT_TRUE(parsed.ok()) << c.text << " in " << c.zone << ": " << RefusalWords(parsed.refusal);
-        EXPECT_EQ(parsed.value, c.seconds) << c.text << " in " << c.zone;
-    }
+    ExpectSeconds(cases);
 }
 
 TEST(ParseTime, PhoneAndJapaneseFormsRefusedByKind)

@@ -545,15 +545,21 @@ def wait_search(browser, timeout=LOAD_SECONDS):
     return wait_state(browser, lambda s: s["findState"] == "done", "the search to end", timeout)
 
 
+def press_picker(browser, times):
+    """Presses the picker's button so many times, each once its pick is listed."""
+    shown = "return document.querySelectorAll('#picker-history li').length"
+    for _ in range(times):
+        count = browser.execute_script(shown)
+        click(browser, "picker-change")
+        wait(lambda: browser.execute_script(shown) == count + 1, "the next pick", 5)
+
+
 def views(browser):
     """Opens each of the page's views in turn, as a player comes to see it, and yields its
     name once it shows: for the checks that hold in every view."""
     open_page(browser)
     loaded(browser)
-    for _ in range(3):
-        click(browser, "picker-change")
-    wait(lambda: browser.execute_script("return document.querySelectorAll('#picker-history li').length") == 4,
-         "three presses", 5)
+    press_picker(browser, 3)
     yield "the picker, three presses on"
     open_page(browser, address(time=DEMO_TIME, draws="5"))
     shown_replay(browser)

@@ -9,8 +9,9 @@ import time
 
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, DAY, HOME_ZONE, PageTest, at_width, click, fill, loaded, open_page, read_address,
-                      readings, resize, search, settle, shown_replay, state, tool_replay, wait, wait_search)
+from fixtures import (BROWSERS, DAY, HOME_ZONE, PageTest, at_width, click, fill, loaded, open_page, press_picker,
+                      read_address, readings, resize, search, settle, shown_replay, state, tool_replay, wait,
+                      wait_search)
 import fixtures
 
 # The seconds the browser's clock is set to, each a little ahead of the real one: before
@@ -180,12 +181,6 @@ class Keeping(PageTest):
         open_page(self.browser)
         wait(lambda: self.browser.execute_script("return document.body.dataset.ready"), "the page to be ready")
 
-    def press(self, times):
-        for _ in range(times):
-            count = len(self.browser.execute_script(KEPT_JS)["history"])
-            click(self.browser, "picker-change")
-            wait(lambda: len(self.browser.execute_script(KEPT_JS)["history"]) == count + 1, "the next pick", 5)
-
     def expected_text(self, lang, draws):
         """The text a copy gives, from the tool's replay of the second the page read: the
         start as the page writes a time (checked by its clock faces), the seed, the picks."""
@@ -212,14 +207,14 @@ class Keeping(PageTest):
         self.assertEqual(read_address(shown[-1].split("#", 1)[1]), {"time": start, "draws": str(draws)}, "the link")
 
     def test_the_picks_shown_are_listed_newest_first(self):
-        self.press(3)
+        press_picker(self.browser, 3)
         start = self.browser.execute_script("return document.querySelector('#picker-time .reading').dataset.utc")
         expected = tool_replay("time", start, 4, self.zone)["picks"]
         self.assertEqual(self.browser.execute_script(KEPT_JS)["history"], expected[::-1])
 
     def test_copy_and_share_give_the_picks_in_the_pages_language(self):
         browser = self.browser
-        self.press(2)
+        press_picker(self.browser, 2)
         for lang, stand_in, button in [("ja", "copy", "picker-copy"), ("en", "copy", "picker-copy"),
                                        ("ja", "share", "picker-share"), ("en", "copy", "picker-share")]:
             with self.subTest(lang=lang, button=button, given=stand_in):
@@ -250,7 +245,7 @@ class Keeping(PageTest):
 
     def test_copy_reaches_the_clipboard(self):
         self.needs("reads_clipboard")
-        self.press(1)
+        press_picker(self.browser, 1)
         click(self.browser, "picker-copy")
         wait(lambda: self.browser.execute_script(KEPT_JS)["kept"], "the copy to be done", 5)
         self.check_text(self.browser.read_clipboard(), "ja", 2)
@@ -264,19 +259,19 @@ class Keeping(PageTest):
         # Replays, searches and the count between presses draw with the same generator
         # word: the picker's next pick must still be the next of its own start.
         browser = self.browser
-        self.press(1)
+        press_picker(self.browser, 1)
         fill(browser, "replay-start", "7")
         click(browser, "replay-by-seed")
         click(browser, "replay-go")
         shown_replay(browser)
-        self.press(1)
+        press_picker(self.browser, 1)
         search(browser, "3 8 9 11 19", *DAY, 2)
         wait_search(browser)
-        self.press(1)
+        press_picker(self.browser, 1)
         click(browser, "odds-count")
         wait(lambda: browser.execute_script(
             "return !document.querySelector('#odds-model [value=generator]').disabled"), "the count", 120)
-        self.press(1)
+        press_picker(self.browser, 1)
         start = browser.execute_script("return document.querySelector('#picker-time .reading').dataset.utc")
         expected = tool_replay("time", start, 5, self.zone)["picks"]
         self.assertEqual(browser.execute_script(KEPT_JS)["history"][::-1], expected,

@@ -6,8 +6,8 @@ import subprocess
 import tempfile
 import unicodedata
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, click, loaded, open_page, pdf_pages,
-                      read_address, readings, shown_replay, tool_find, tool_replay, wait, wait_search)
+from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, loaded, open_page, pdf_pages,
+                      press_picker, read_address, readings, shown_replay, tool_find, tool_replay, wait_search)
 import fixtures
 
 # Words of what is not printed: the forms' labels and buttons, the navigation, the odds.
@@ -57,10 +57,7 @@ class Print(PageTest):
         with self.subTest("the picker"):
             open_page(browser)
             loaded(browser)
-            for _ in range(2):
-                click(browser, "picker-change")
-            wait(lambda: browser.execute_script("return document.querySelectorAll('#picker-history li').length") == 3,
-                 "two presses", 5)
+            press_picker(browser, 2)
             pages, text = self.printed(browser)
             self.assertEqual(pages, 1, "pages printed")
             self.check_picker(browser, text, 3)
