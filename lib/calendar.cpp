@@ -104,20 +104,32 @@ std::string OffsetIso(long seconds)
     return std::string(text, static_cast<std::size_t>(PutOffset(text, seconds)));
 }
 
+int PutUtcIso(char* text, std::int64_t seconds)
+{
+    const int length = PutFace(text, seconds);
+    text[length] = 'Z';
+    return length + 1;
+}
+
+int PutLocalIso(char* text, std::int64_t seconds)
+{
+    long offset = 0;
+    if (!LocalOffsetAt(seconds, offset)) {
+        text[0] = '?';
+        return 1;
+    }
+    const int length = PutFace(text, seconds + offset);
+    return length + PutOffset(text + length, offset);
+}
+
 std::string UtcIso(std::int64_t seconds)
 {
-    char text[48];
-    int length = PutFace(text, seconds);
-    text[length++] = 'Z';
-    return std::string(text, static_cast<std::size_t>(length));
+    char text[kIsoRoom];
+    return std::string(text, static_cast<std::size_t>(PutUtcIso(text, seconds)));
 }
 
 std::string LocalIso(std::int64_t seconds)
 {
-    long offset = 0;
-    if (!LocalOffsetAt(seconds, offset))
-        return "?";
-    char text[80];
-    const int length = PutFace(text, seconds + offset);
-    return std::string(text, static_cast<std::size_t>(length + PutOffset(text + length, offset)));
+    char text[kIsoRoom];
+    return std::string(text, static_cast<std::size_t>(PutLocalIso(text, seconds)));
 }

@@ -3,16 +3,93 @@
 #include <cstdlib>
 #include <ctime>
 
-bool LocalOffsetAt(std::int64_t seconds, long& offset)
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+// The offset stays the same from `first` to `last`, as far as is known.
+struct Stretch {
+    std::int64_t first;
+    std::int64_t last;
+    long offset;
+};
+
+// The zone TZ named when a thread last read its rules, and what it knows of them.
+struct Zone {
+    bool read = false;
+    bool set = false;  // TZ set, to `name`
+    std::string name;
+    bool known = false;
+    Stretch stretch = {0, 0, 0};
+};
+
+bool ReadOffset(std::int64_t seconds, long& offset)
 {
-    // Read TZ again each time: a caller may have changed it since.
-    tzset();
-    const std::time_t time = static_cast<std::time_t>(seconds);
+    const auto time = static_cast<std::time_t>(seconds);
     std::tm fields{};
     if (!localtime_r(&time, &fields))
         return false;
     offset = fields.tm_gmtoff;
     return true;
+}
+
+// A caller may change TZ between calls, as the tests do between their cases:
+// a TZ whose value changed has its rules read again (tzset, which localtime_r
+// does not call itself once the rules are read).
+void FollowTz(Zone& zone)
+{
+    const char* tz = std::getenv("TZ");
+    if (zone.read && zone.set == (tz != nullptr) && (tz == nullptr || zone.name == tz))
+        return;
+    tzset();
+    zone.read = true;
+    zone.set = tz != nullptr;
+    zone.name = tz != nullptr ? tz : "";
+    zone.known = false;
+}
+
+// Where a time falls just past what is known of its thread's zone: read a day
+// past that, and the stretch grows by the day if the offset there is the same.
+bool Grow(std::int64_t seconds, Stretch& known, long& offset)
+{
+    long beyond = 0;
+    if (seconds > known.last && seconds <= known.last + kDay) {
+        if (!ReadOffset(known.last + kDay, beyond) || beyond != known.offset)
+            return false;
+        known.last += kDay;
+    } else if (seconds < known.first && seconds >= known.first - kDay) {
+        if (!ReadOffset(known.first - kDay, beyond) || beyond != known.offset)
+            return false;
+        known.first -= kDay;
+    } else {
+        return false;
+    }
+    offset = known.offset;
+    return true;
+}
+
+}  // namespace
+
+// A search writes times mostly near the last it wrote: the offset is read from
+// the zone's rules (localtime_r) about once a day of time covered, or once a
+// time where they lie further apart, rather than for every time. That takes no
+// zone's offset to last a day or less: the shortest stretch in the tz database
+// since 1970 lasts about a week (Brazil, 2000). So when the offset a day on is
+// the same, it is the same for the whole day between.
+bool LocalOffsetAt(std::int64_t seconds, long& offset)
+{
+    thread_local Zone zone;
+    FollowTz(zone);
+    Stretch& known = zone.stretch;
+    if (zone.known && seconds >= known.first && seconds <= known.last) {
+        offset = known.offset;
+        return true;
+    }
+    if (zone.known && Grow(seconds, known, offset))
+        return true;
+    zone.known = ReadOffset(seconds, offset);
+    known = {seconds, seconds, offset};
+    return zone.known;
 }
 
 std::string LocalZoneName()
