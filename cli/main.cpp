@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "calendar.h"
 #include "draw.h"
 #include "find.h"
+#include "found_line.h"
 #include "odds.h"
 #include "odds_report.h"
 #include "parse.h"
@@ -152,25 +152,6 @@ int PrintReplay(std::uint32_t seed, int draws)
         std::printf("%d %d %d %d %d\n", picked[0], picked[1], picked[2], picked[3], picked[4]);
     });
     return Finish(0);
-}
-
-// The room a line of --find needs: two times, " press " and a count.
-constexpr int kLineRoom = 2 * kIsoRoom + 24;
-
-// A line of --find into text; returns its length. Written by hand, not by
-// printf: a search may write millions of them.
-int PutFoundLine(char* text, std::int64_t second, int press, bool showPress)
-{
-    int length = PutUtcIso(text, second);
-    text[length++] = ' ';
-    length += PutLocalIso(text + length, second);
-    if (showPress) {
-        std::memcpy(text + length, " press ", 7);
-        length += 7;
-        length = static_cast<int>(std::to_chars(text + length, text + kLineRoom, press).ptr - text);
-    }
-    text[length++] = '\n';
-    return length;
 }
 
 // How far a search is, on stderr when that is a terminal and the search has

@@ -395,7 +395,8 @@ void StartsIn(NumberSet wanted, const std::vector<std::uint32_t>& states, std::i
     const double perSeed = 2.0 * static_cast<double>(states.size()) * presses / static_cast<double>(kCycle);
     const auto usual = static_cast<std::int64_t>(
         std::min(static_cast<double>(kCycle), std::max(1.0, kSpanFill * static_cast<double>(capacity) / perSeed)));
-    std::vector<std::uint64_t> hits;
+    // Kept for the thread's next span: a fresh one was new memory, every time.
+    thread_local std::vector<std::uint64_t> hits;
     ForEachCycle(from, to, [&](std::int64_t base, std::uint32_t first, std::uint32_t last) {
         for (std::int64_t seed = first; seed <= last;) {
             std::int64_t count = std::min(usual, std::int64_t{last} - seed + 1);
@@ -519,7 +520,7 @@ void FindStartsInParts(NumberSet wanted, std::int64_t from, std::int64_t to, int
                        const SearchProgress& progress)
 {
     // Four spans a thread, so that a thread that is slow to start holds the others up little.
-    const int parts = 4 * threads;
+    const int parts = 8 * threads;
     const FindPlan plan = PlanFind(from, to, presses, parts);
     const int slots = InOrderSlots(threads);
     // Each part tells its own progress; what they have done in all is added up here.

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kDay = 86400 * 4;
 
 // The offset stays the same from `first` to `last`, as far as is known.
 struct Stretch {
