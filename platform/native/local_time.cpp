@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr std::int64_t kDay = 86400 * 4;
+// Less than any zone keeps an offset (below).
+constexpr std::int64_t kStep = 4 * 86400;
 
 // The offset stays the same from `first` to `last`, as far as is known.
 struct Stretch {
@@ -48,19 +49,19 @@ void FollowTz(Zone& zone)
     zone.known = false;
 }
 
-// Where a time falls just past what is known of its thread's zone: read a day
-// past that, and the stretch grows by the day if the offset there is the same.
+// Where a time falls just past what is known of its thread's zone: read a step
+// past that, and the stretch grows by the step if the offset there is the same.
 bool Grow(std::int64_t seconds, Stretch& known, long& offset)
 {
     long beyond = 0;
-    if (seconds > known.last && seconds <= known.last + kDay) {
-        if (!ReadOffset(known.last + kDay, beyond) || beyond != known.offset)
+    if (seconds > known.last && seconds <= known.last + kStep) {
+        if (!ReadOffset(known.last + kStep, beyond) || beyond != known.offset)
             return false;
-        known.last += kDay;
-    } else if (seconds < known.first && seconds >= known.first - kDay) {
-        if (!ReadOffset(known.first - kDay, beyond) || beyond != known.offset)
+        known.last += kStep;
+    } else if (seconds < known.first && seconds >= known.first - kStep) {
+        if (!ReadOffset(known.first - kStep, beyond) || beyond != known.offset)
             return false;
-        known.first -= kDay;
+        known.first -= kStep;
     } else {
         return false;
     }
@@ -71,11 +72,13 @@ bool Grow(std::int64_t seconds, Stretch& known, long& offset)
 }  // namespace
 
 // A search writes times mostly near the last it wrote: the offset is read from
-// the zone's rules (localtime_r) about once a day of time covered, or once a
+// the zone's rules (localtime_r) once every 4 days of time covered, or once a
 // time where they lie further apart, rather than for every time. That takes no
-// zone's offset to last a day or less: the shortest stretch in the tz database
-// since 1970 lasts about a week (Brazil, 2000). So when the offset a day on is
-// the same, it is the same for the whole day between.
+// zone to keep an offset for 4 days or less: the shortest stretch in the tz
+// database since 1970 lasts 7 days less an hour (Brazil, 2000; Gaza's rules to
+// come). So when the offset 4 days on is the same, it is the same throughout.
+// Reading it once a day, four threads spent more time waiting for the C
+// library's lock on the rules than reading them.
 bool LocalOffsetAt(std::int64_t seconds, long& offset)
 {
     thread_local Zone zone;
