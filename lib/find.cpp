@@ -395,8 +395,7 @@ void StartsIn(NumberSet wanted, const std::vector<std::uint32_t>& states, std::i
     const double perSeed = 2.0 * static_cast<double>(states.size()) * presses / static_cast<double>(kCycle);
     const auto usual = static_cast<std::int64_t>(
         std::min(static_cast<double>(kCycle), std::max(1.0, kSpanFill * static_cast<double>(capacity) / perSeed)));
-    // Kept for the thread's next span: a fresh one was new memory, every time.
-    thread_local std::vector<std::uint64_t> hits;
+    std::vector<std::uint64_t> hits;
     ForEachCycle(from, to, [&](std::int64_t base, std::uint32_t first, std::uint32_t last) {
         for (std::int64_t seed = first; seed <= last;) {
             std::int64_t count = std::min(usual, std::int64_t{last} - seed + 1);

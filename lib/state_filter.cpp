@@ -4,9 +4,10 @@
 
 namespace {
 
-constexpr bool In(std::uint32_t output, OutputRun run)
+// 1 or 0, as a number: what the vectors' lanes hold.
+constexpr std::uint32_t In(std::uint32_t output, OutputRun run)
 {
-    return output - run.low < run.size;
+    return output - run.low < run.size ? 1u : 0u;
 }
 
 }  // namespace
@@ -27,9 +28,9 @@ void FitLaterOutputs(std::uint32_t high, const std::uint16_t* lows, std::uint32_
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t out3 = OutputOfState(third + a * a * lows[i]);
         const std::uint32_t out4 = OutputOfState(fourth + a * a * a * lows[i]);
-        bool fit = false;
+        std::uint32_t fit = 0;
         for (int j = 0; j < 3; ++j)
             fit |= In(out3, r.third[j]) & (In(out4, r.fourth[j][0]) | In(out4, r.fourth[j][1]));
-        fits[i] = fit;
+        fits[i] = static_cast<std::uint8_t>(fit);
     }
 }
