@@ -1,7 +1,7 @@
 #include "found_line.h"
 
 #include <charconv>
-#include <cstring>
+#include <algorithm>
 
 // Written by hand, not by printf: a search may write millions of lines.
 int PutFoundLine(char* text, std::int64_t second, int press, bool showPress)
@@ -10,8 +10,9 @@ int PutFoundLine(char* text, std::int64_t second, int press, bool showPress)
     text[length++] = ' ';
     length += PutLocalIso(text + length, second);
     if (showPress) {
-        std::memcpy(text + length, " press ", 7);
-        length += 7;
+        constexpr char kPress[] = " press ";
+        std::copy(kPress, kPress + sizeof kPress - 1, text + length);
+        length += static_cast<int>(sizeof kPress - 1);
         length = static_cast<int>(std::to_chars(text + length, text + kLineRoom, press).ptr - text);
     }
     text[length++] = '\n';

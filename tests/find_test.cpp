@@ -383,7 +383,7 @@ TEST(Find, LaterOutputsFilterIsThePlainTest)
     };
     std::vector<std::uint8_t> fits(lows.size());
     for (int trial = 0; trial < 40; ++trial) {
-        LaterOutputs later;
+        LaterOutputs later = {};
         for (int j = 0; j < 3; ++j) {
             later.third[j] = {next(32768), trial == j ? 0 : next(4000)};
             for (OutputRun& run : later.fourth[j])

@@ -432,7 +432,7 @@ TEST(LocalTime, OffsetsKeptForAStretchAreTheLibrarysOwn)
         {"hour by hour over 2011 and 2012", 1293840000, hour, 2 * 366 * 24},
         {"back, 7 hours at a time, over 2000 to 1998", 946684800, -7 * hour, 3000},
         {"a day and a second at a time from 1970", 0, 86401, 3000},
-        {"leaps of 97 days to 2106", 0, 97 * 86400, 520},
+        {"leaps of 97 days to 2106", 0, std::int64_t{97} * 86400, 520},
     };
     for (const char* name : zones) {
         const TimeZone zone(name == nullptr ? "UTC" : name);
@@ -482,6 +482,7 @@ TEST(LocalTime, ThreadsKeepTheirOwnStretch)
     }
     std::vector<int> wrong(kThreads, 0);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int thread = 0; thread < kThreads; ++thread) {
         threads.emplace_back([&, thread] {
             for (int step = 0; step < kSteps; ++step) {

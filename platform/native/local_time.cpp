@@ -6,7 +6,7 @@
 namespace {
 
 // Less than any zone keeps an offset (below).
-constexpr std::int64_t kStep = 4 * 86400;
+constexpr std::int64_t kStep = std::int64_t{4} * 86400;
 
 // The offset stays the same from `first` to `last`, as far as is known.
 struct Stretch {
