@@ -10,15 +10,15 @@ constexpr std::uint32_t In(std::uint32_t output, OutputRun run)
     return output - run.low < run.size ? 1u : 0u;
 }
 
-}  // namespace
-
 // Natively, one copy for each of these, the one the processor runs chosen as
 // the program starts; the page's module is built with 128-bit SIMD throughout.
+// Behind a plain function: a caller in another file does not see the copies
+// with clang.
 #if defined(__x86_64__)
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-void FitLaterOutputs(std::uint32_t high, const std::uint16_t* lows, std::uint32_t count, const LaterOutputs& later,
-                     std::uint8_t* fits)
+void Fit(std::uint32_t high, const std::uint16_t* lows, std::uint32_t count, const LaterOutputs& later,
+         std::uint8_t* fits)
 {
     constexpr std::uint32_t a = kRandomMultiplier;
     // The third output's state, a^2 v + a + 1, and the fourth's, a^3 v + a^2 + a + 1.
@@ -33,4 +33,12 @@ void FitLaterOutputs(std::uint32_t high, const std::uint16_t* lows, std::uint32_
             fit |= In(out3, r.third[j]) & (In(out4, r.fourth[j][0]) | In(out4, r.fourth[j][1]));
         fits[i] = static_cast<std::uint8_t>(fit);
     }
+}
+
+}  // namespace
+
+void FitLaterOutputs(std::uint32_t high, const std::uint16_t* lows, std::uint32_t count, const LaterOutputs& later,
+                     std::uint8_t* fits)
+{
+    Fit(high, lows, count, later, fits);
 }
