@@ -199,8 +199,9 @@ int Find(NumberSet wanted, std::int64_t from, std::int64_t to, int draws, bool s
                      which.c_str(), UtcIso(from).c_str(), UtcIso(to).c_str());
     }
     // The lines of each span are made on its thread, in a slot of their own,
-    // and written here in order.
-    struct Slot {
+    // and written here in order. A cache line each: threads writing next to
+    // each other slowed each other down.
+    struct alignas(64) Slot {
         std::string text;
         long long lines = 0;
     };

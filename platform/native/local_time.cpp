@@ -1,7 +1,9 @@
 #include "local_time.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -24,14 +26,21 @@ struct Zone {
     Stretch stretch = {0, 0, 0};
 };
 
+// The C library reads the rules under a lock of its own, which a thread that
+// finds it taken sleeps on. Reads are short, and threads that sleep and wake
+// for each took longer than the reads: one at a time, the others spinning.
+std::atomic_flag reading = ATOMIC_FLAG_INIT;
+
 bool ReadOffset(std::int64_t seconds, long& offset)
 {
     const auto time = static_cast<std::time_t>(seconds);
     std::tm fields{};
-    if (!localtime_r(&time, &fields))
-        return false;
+    while (reading.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    const bool read = localtime_r(&time, &fields) != nullptr;
+    reading.clear(std::memory_order_release);
     offset = fields.tm_gmtoff;
-    return true;
+    return read;
 }
 
 // A caller may change TZ between calls, as the tests do between their cases:
