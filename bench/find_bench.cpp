@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     // The same in parts, with the first 10 picks, on one thread and on all this
     // process may use (as taskset allows).
     const int cores = PartsAtOnce();
-    for (int threads : {1, cores}) {
+    for (int threads = 1; threads <= cores; threads = threads == 1 ? cores : cores + 1) {
         std::atomic<long long> parts{0};
         const double inParts = Median(5, [&] {
             parts = 0;
