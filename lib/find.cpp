@@ -24,8 +24,8 @@ constexpr double kStatesCost = 100e6;   // skipping, finding the states that giv
 constexpr double kPairCost = 1;         // and for every state and press, per span of seeds
 constexpr double kMeanStates = 4294967296.0 / 169911;  // states that give a pick, on average
 constexpr double kSpanFill = 0.875;     // of the capacity, what a span of seeds is sized to hold
-constexpr double kSpanStarts = 65536;   // the starts a span of a search in parts holds, about, at most
-constexpr double kSpanWork = 20e6;      // and the most work a scanned span takes
+constexpr double kSpanStarts = 65536;   // the starts a span of a search in parts is cut to hold, at most
+constexpr double kSpanWork = 20e6;      // and the work a scanned span is cut to take, at most
 
 // The number a draw's stage places for `rank` when `drawn` are drawn already:
 // as PlaceRank, the (rank+1)-th smallest number not drawn.
@@ -518,7 +518,7 @@ void FindStartsInParts(NumberSet wanted, std::int64_t from, std::int64_t to, int
                        const FoundInSlot& found, const std::function<void(int slot)>& written,
                        const SearchProgress& progress)
 {
-    // Four spans a thread, so that a thread that is slow to start holds the others up little.
+    // Eight parts a thread, so that a thread that is slow to start holds the others up little.
     const int parts = 8 * threads;
     const FindPlan plan = PlanFind(from, to, presses, parts);
     const int slots = InOrderSlots(threads);

@@ -88,7 +88,8 @@ FindPlan PlanFind(std::int64_t from, std::int64_t to, int presses, int parts);
 SecondSpan SpanOf(const FindPlan& plan, std::int64_t span);
 
 // Stage 1 of working back: part `part` of `parts` of the generator states that
-// give `wanted`, cut by the first output they give (part 0 the lowest).
+// give `wanted`, cut by the first output they give (part 0 the lowest), for
+// 0 <= part < parts.
 std::vector<std::uint32_t> StatesPart(NumberSet wanted, int part, int parts, const SearchProgress& progress = {});
 
 // Stage 2 of working back: the starts within `span` from all the states of
@@ -102,8 +103,8 @@ void StartsFromStates(NumberSet wanted, const std::vector<std::uint32_t>& states
 // one is written.
 using FoundInSlot = std::function<void(int slot, std::int64_t second, int press)>;
 
-// FindStarts over the parts above, run on up to `threads` threads at once
-// (ShareOutInOrder): found(slot, ...) for the starts of a span, on the thread
+// FindStarts over the parts above, run on up to `threads` (at least 1) threads
+// at once (ShareOutInOrder): found(slot, ...) for the starts of a span, on the thread
 // that runs it, then written(slot) on the calling thread, for one span after
 // another in order, once all of that span's starts are found. progress, as
 // FindStarts', is told on the calling thread, some ten times a second at
