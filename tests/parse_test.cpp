@@ -421,7 +421,9 @@ long FreshOffset(std::int64_t seconds)
 TEST(LocalTime, OffsetsKeptForAStretchAreTheLibrarysOwn)
 {
     const char* zones[] = {"America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Pacific/Apia",
-                           "America/Sao_Paulo", "EST5EDT,M3.2.0,M11.1.0", "Asia/Tokyo", "", nullptr};
+                           "America/Sao_Paulo", "EST5EDT,M3.2.0,M11.1.0", "Asia/Tokyo", "", nullptr,
+                           // A rule of a person's own: summer time for one day a year.
+                           "XST0XDT,J100/0,J101/0"};
     const std::int64_t hour = 3600;
     const struct {
         const char* name;

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +25,7 @@ struct Zone {
     bool read = false;
     bool set = false;  // TZ set, to `name`
     std::string name;
+    bool database = false;  // the rules are a zone's of the tz database, not a rule TZ spells out
     bool known = false;
     Stretch stretch = {0, 0, 0};
 };
@@ -43,6 +47,24 @@ bool ReadOffset(std::int64_t seconds, long& offset)
     return read;
 }
 
+// Whether TZ names a file of zone rules, as the C library reads it: unset, the
+// machine's own; a path, or a name below the zone folder. Otherwise TZ spells a
+// rule out itself ("JST-9", "XST0XDT,J100,J101"), whose summer time may last a day.
+bool IsZoneFile(const char* tz)
+{
+    if (tz == nullptr)
+        return true;
+    std::string path = *tz == ':' ? tz + 1 : tz;
+    if (path.empty())
+        return false;
+    if (path[0] != '/') {
+        const char* folder = std::getenv("TZDIR");
+        path = std::string(folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo") + "/" + path;
+    }
+    struct stat file {};
+    return stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode);
+}
+
 // A caller may change TZ between calls, as the tests do between their cases:
 // a TZ whose value changed has its rules read again (tzset, which localtime_r
 // does not call itself once the rules are read).
@@ -55,6 +77,7 @@ void FollowTz(Zone& zone)
     zone.read = true;
     zone.set = tz != nullptr;
     zone.name = tz != nullptr ? tz : "";
+    zone.database = IsZoneFile(tz);
     zone.known = false;
 }
 
@@ -87,11 +110,14 @@ bool Grow(std::int64_t seconds, Stretch& known, long& offset)
 // database since 1970 lasts 7 days less an hour (Brazil, 2000; Gaza's rules to
 // come). So when the offset 4 days on is the same, it is the same throughout.
 // Reading it once a day, four threads spent more time waiting for the C
-// library's lock on the rules than reading them.
+// library's lock on the rules than reading them. A rule TZ spells out itself
+// may keep an offset for as little as a day: its offsets are read every time.
 bool LocalOffsetAt(std::int64_t seconds, long& offset)
 {
     thread_local Zone zone;
     FollowTz(zone);
+    if (!zone.database)
+        return ReadOffset(seconds, offset);
     Stretch& known = zone.stretch;
     if (zone.known && seconds >= known.first && seconds <= known.last) {
         offset = known.offset;
