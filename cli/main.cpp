@@ -22,6 +22,7 @@
 #include "odds.h"
 #include "odds_report.h"
 #include "parse.h"
+#include "read_inputs.h"
 #include "refusal_words.h"
 #include "replay.h"
 #include "share_out.h"
@@ -142,6 +143,26 @@ const char* FirstGiven(const Given& given, std::initializer_list<const char*> na
     for (const char* name : names) {
         if (given.count(name) != 0)
             return name;
+    }
+    return nullptr;
+}
+
+// The option an input is given by; nullptr for the window, which two give.
+const char* OptionOf(Input input, bool bySeed)
+{
+    switch (input) {
+    case Input::kStart:
+        return bySeed ? "--seed" : "--time";
+    case Input::kDraws:
+        return "--draws";
+    case Input::kPick:
+        return "--find";
+    case Input::kFrom:
+        return "--from";
+    case Input::kTo:
+        return "--to";
+    case Input::kWindow:
+        break;
     }
     return nullptr;
 }
@@ -287,9 +308,14 @@ int main(int argc, char** argv)
     if (!refused.empty())
         return Refuse(refused);
     const auto has = [&](const char* name) { return given.count(name) != 0; };
-    // Each value is read where it is used; a refusal quotes it.
+    // A refusal of one value quotes it.
     const auto refuseValue = [&](const char* name, const Refusal& why) {
         return Refuse(std::string(name) + " '" + given[name] + "': " + RefusalWords(why));
+    };
+    const auto refuseInput = [&](Input input, const Refusal& why) {
+        if (const char* option = OptionOf(input, has("--seed")))
+            return refuseValue(option, why);
+        return Refuse(RefusalWords(why));
     };
 
     if ((has("--generator") || has("--csv")) && !has("--odds"))
@@ -313,13 +339,7 @@ int main(int argc, char** argv)
         return Finish(0);
     }
 
-    int draws = 1;
-    if (has("--draws")) {
-        const Parsed<int> parsed = ParseCount(given["--draws"], 1, kMostDraws);
-        if (!parsed.ok())
-            return refuseValue("--draws", parsed.refusal);
-        draws = parsed.value;
-    }
+    const std::string draws = has("--draws") ? given["--draws"] : "1";  // one pick unless told
     const bool verbose = has("--verbose");
 
     if (has("--find")) {
@@ -327,18 +347,11 @@ int main(int argc, char** argv)
             return Refuse(std::string("--find takes no ") + other + ": it looks from --from to --to");
         if (!has("--from") || !has("--to"))
             return Refuse("--find wants --from and --to");
-        const Parsed<NumberSet> wanted = ParsePick(given["--find"]);
-        if (!wanted.ok())
-            return refuseValue("--find", wanted.refusal);
-        const Parsed<std::int64_t> from = ParseTime(given["--from"]);
-        if (!from.ok())
-            return refuseValue("--from", from.refusal);
-        const Parsed<std::int64_t> to = ParseTime(given["--to"]);
-        if (!to.ok())
-            return refuseValue("--to", to.refusal);
-        if (const Refusal why = WindowRefusal(from.value, to.value); why.kind != Refused::kNothing)
-            return Refuse(RefusalWords(why));
-        return Find(wanted.value, from.value, to.value, draws, has("--draws"), verbose, threads);
+        const Inputs<Search> search = ReadSearch(given["--find"], given["--from"], given["--to"], draws);
+        if (!search.ok())
+            return refuseInput(search.refused, search.refusal);
+        const Search& asked = search.value;
+        return Find(asked.wanted, asked.from, asked.to, asked.draws, has("--draws"), verbose, threads);
     }
     if (const char* window = FirstGiven(given, {"--from", "--to"}))
         return Refuse(std::string(window) + " goes with --find");
@@ -347,24 +360,16 @@ int main(int argc, char** argv)
     if (!has("--seed") && !has("--time"))
         return Refuse("give --seed S, --time T, --find or --odds");
 
-    std::uint32_t seed = 0;
-    if (has("--seed")) {
-        const Parsed<std::uint32_t> parsed = ParseSeed(given["--seed"]);
-        if (!parsed.ok())
-            return refuseValue("--seed", parsed.refusal);
-        seed = parsed.value;
-        if (verbose)
-            std::fprintf(stderr, "tessavro-picks: seed %u (0x%08X)\n", seed, seed);
-    } else {
-        const Parsed<std::int64_t> start = ParseTime(given["--time"]);
-        if (!start.ok())
-            return refuseValue("--time", start.refusal);
-        seed = static_cast<std::uint32_t>(start.value);
-        if (verbose) {
-            std::fprintf(stderr, "tessavro-picks: start %s (%s), %lld seconds since 1970, seed %u (0x%08X)\n",
-                         UtcIso(start.value).c_str(), LocalIso(start.value).c_str(),
-                         static_cast<long long>(start.value), seed, seed);
-        }
+    const Inputs<Start> start = ReadStart(has("--seed"), given[has("--seed") ? "--seed" : "--time"], draws);
+    if (!start.ok())
+        return refuseInput(start.refused, start.refusal);
+    const std::uint32_t seed = start.value.seed;
+    if (verbose && has("--seed")) {
+        std::fprintf(stderr, "tessavro-picks: seed %u (0x%08X)\n", seed, seed);
+    } else if (verbose) {
+        const std::int64_t second = start.value.second;
+        std::fprintf(stderr, "tessavro-picks: start %s (%s), %lld seconds since 1970, seed %u (0x%08X)\n",
+                     UtcIso(second).c_str(), LocalIso(second).c_str(), static_cast<long long>(second), seed, seed);
     }
-    return PrintReplay(seed, draws);
+    return PrintReplay(seed, start.value.draws);
 }

@@ -420,17 +420,6 @@ Parsed<NumberSet> ParsePick(std::string_view text)
     return numbers;
 }
 
-Refusal WindowRefusal(std::int64_t from, std::int64_t to)
-{
-    Refusal refusal;
-    if (from > to) {
-        refusal.kind = Refused::kFromAfterTo;
-        refusal.first = UtcIso(from);
-        refusal.second = UtcIso(to);
-    }
-    return refusal;
-}
-
 const char* RefusalName(Refused kind)
 {
     static const char* const kNames[] = {

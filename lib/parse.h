@@ -106,7 +106,4 @@ Parsed<NumberSet> ParseNumbers(std::string_view text);
 // Five distinct numbers from 1 to 31, in any order, apart by spaces or commas.
 Parsed<NumberSet> ParsePick(std::string_view text);
 
-// Why a search cannot look from `from` to `to`; kNothing if it can.
-Refusal WindowRefusal(std::int64_t from, std::int64_t to);
-
 #endif

@@ -15,6 +15,7 @@
 #include "local_time.h"
 #include "odds.h"
 #include "parse.h"
+#include "read_inputs.h"
 #include "random.h"
 #include "replay.h"
 
@@ -88,6 +89,26 @@ int Refuse(const char* field, const Refusal& r)
     return 2;
 }
 
+// The argument's name an input is refused by; a window that ends before it
+// starts is the end's to mend.
+const char* FieldOf(Input input)
+{
+    switch (input) {
+    case Input::kStart:
+        return "start";
+    case Input::kDraws:
+        return "draws";
+    case Input::kPick:
+        return "pick";
+    case Input::kFrom:
+        return "from";
+    case Input::kTo:
+    case Input::kWindow:
+        break;
+    }
+    return "to";
+}
+
 Json& Numbers(Json& json, const std::int32_t* numbers, std::size_t count)
 {
     json.BeginArray();
@@ -100,6 +121,12 @@ Json& Numbers(Json& json, NumberSet set)
 {
     const std::vector<std::int32_t> numbers = NumbersOf(set);
     return Numbers(json, numbers.data(), numbers.size());
+}
+
+// Whether a number the page hands in is a whole number from low to high.
+bool WholeIn(double value, double low, double high)
+{
+    return value >= low && value <= high && value == std::floor(value);
 }
 
 // A figure as the tool prints it, to `places` decimals, with its sign if `sign`.
@@ -175,47 +202,28 @@ EXPORT(tv_output_size) int tv_output_size()
 
 EXPORT(tv_replay) int tv_replay(int bySeed)
 {
+    const Inputs<Start> start = ReadStart(bySeed != 0, Args[0], Args[1]);
+    if (!start.ok())
+        return Refuse(FieldOf(start.refused), start.refusal);
+    const Start& read = start.value;
     Json json;
-    json.BeginObject();
-    std::uint32_t seed = 0;
-    if (bySeed) {
-        const Parsed<std::uint32_t> parsed = ParseSeed(Args[0]);
-        if (!parsed.ok())
-            return Refuse("start", parsed.refusal);
-        seed = parsed.value;
-        json.Key("seed").Number(seed).Key("second").Null().Key("utc").Null().Key("local").Null();
-    } else {
-        const Parsed<std::int64_t> parsed = ParseTime(Args[0]);
-        if (!parsed.ok())
-            return Refuse("start", parsed.refusal);
-        seed = static_cast<std::uint32_t>(parsed.value);
-        json.Key("seed").Number(seed).Key("second").Number(parsed.value);
-        json.Key("utc").String(UtcIso(parsed.value)).Key("local").String(LocalIso(parsed.value));
-    }
-    const Parsed<int> draws = ParseCount(Args[1], 1, kMostDraws);
-    if (!draws.ok())
-        return Refuse("draws", draws.refusal);
+    json.BeginObject().Key("seed").Number(read.seed);
+    if (bySeed)
+        json.Key("second").Null().Key("utc").Null().Key("local").Null();
+    else
+        json.Key("second").Number(read.second).Key("utc").String(UtcIso(read.second)).Key("local").String(
+            LocalIso(read.second));
     json.Key("picks").BeginArray();
-    Replay(seed, draws.value, [&](const PickedNumbers& picked) { Numbers(json, picked, kNumberCount); });
+    Replay(read.seed, read.draws, [&](const PickedNumbers& picked) { Numbers(json, picked, kNumberCount); });
     return Answer(json.EndArray().EndObject());
 }
 
 EXPORT(tv_find) int tv_find(int checkOnly)
 {
-    const Parsed<NumberSet> wanted = ParsePick(Args[0]);
-    if (!wanted.ok())
-        return Refuse("pick", wanted.refusal);
-    const Parsed<std::int64_t> from = ParseTime(Args[1]);
-    if (!from.ok())
-        return Refuse("from", from.refusal);
-    const Parsed<std::int64_t> to = ParseTime(Args[2]);
-    if (!to.ok())
-        return Refuse("to", to.refusal);
-    const Parsed<int> draws = ParseCount(Args[3], 1, kMostDraws);
-    if (!draws.ok())
-        return Refuse("draws", draws.refusal);
-    if (const Refusal why = WindowRefusal(from.value, to.value); why.kind != Refused::kNothing)
-        return Refuse("to", why);
+    const Inputs<Search> search = ReadSearch(Args[0], Args[1], Args[2], Args[3]);
+    if (!search.ok())
+        return Refuse(FieldOf(search.refused), search.refusal);
+    const Search& asked = search.value;
     Json json;
     if (checkOnly)
         return Answer(json.BeginObject().EndObject());
@@ -231,7 +239,7 @@ EXPORT(tv_find) int tv_find(int checkOnly)
         batch.clear();
     };
     FindStarts(
-        wanted.value, from.value, to.value, draws.value,
+        asked.wanted, asked.from, asked.to, asked.draws,
         [&](std::int64_t second, int press) {
             batch.push_back(static_cast<double>(second));
             batch.push_back(press);
@@ -245,14 +253,14 @@ EXPORT(tv_find) int tv_find(int checkOnly)
         });
     send();
     json.BeginObject().Key("found").Number(found).Key("pick");
-    Numbers(json, wanted.value);
-    json.Key("from").String(UtcIso(from.value)).Key("to").String(UtcIso(to.value));
+    Numbers(json, asked.wanted);
+    json.Key("from").String(UtcIso(asked.from)).Key("to").String(UtcIso(asked.to));
     return Answer(json.EndObject());
 }
 
 EXPORT(tv_picker_start) int tv_picker_start(double second)
 {
-    if (!(std::fabs(second) < 9.2e18) || second != std::floor(second)) {
+    if (!WholeIn(second, -9.2e18, 9.2e18)) {
         Refusal refusal;
         refusal.kind = Refused::kNotATime;
         return Refuse("second", refusal);
@@ -291,8 +299,7 @@ EXPORT(tv_found_lines) int tv_found_lines()
     for (std::size_t i = 0; i + 1 < Starts.size(); i += 2) {
         const double second = Starts[i];
         const double press = Starts[i + 1];
-        if (!(second >= 0 && second <= static_cast<double>(kLastSecond)) || second != std::floor(second) ||
-            !(press >= 0 && press < kMostDraws) || press != std::floor(press))
+        if (!WholeIn(second, 0, static_cast<double>(kLastSecond)) || !WholeIn(press, 0, kMostDraws - 1))
             return NoAnswer();
         const auto at = static_cast<std::int64_t>(second);
         Output += std::to_string(at);
@@ -309,7 +316,7 @@ EXPORT(tv_found_lines) int tv_found_lines()
 
 EXPORT(tv_time) int tv_time(double second)
 {
-    if (!(second >= 0 && second <= static_cast<double>(kLastSecond)) || second != std::floor(second)) {
+    if (!WholeIn(second, 0, static_cast<double>(kLastSecond))) {
         Refusal refusal;
         refusal.kind = Refused::kNotATime;
         return Refuse("second", refusal);
