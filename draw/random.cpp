@@ -10,7 +10,7 @@ void SeedRandom(std::uint32_t seed)
 
 std::int32_t NextRandom15()
 {
-    RandomState = RandomState * kRandomMultiplier + 1u;
+    RandomState = NextState(RandomState);
     return static_cast<std::int32_t>(OutputOfState(RandomState));
 }
 

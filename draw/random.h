@@ -6,6 +6,30 @@
 constexpr std::uint32_t kRandomMultiplier = 22695477u;
 constexpr std::int32_t kRandomMax = 32767;
 
+// One generator step: the state after `state`.
+constexpr std::uint32_t NextState(std::uint32_t state)
+{
+    return state * kRandomMultiplier + 1u;
+}
+
+// The multiplier's inverse modulo 2^32. An odd number is its own inverse modulo 8, and
+// each of Newton's steps doubles the low bits that are right: 3, 6, 12, 24, 48.
+constexpr std::uint32_t InverseOfMultiplier()
+{
+    std::uint32_t inverse = kRandomMultiplier;
+    for (int i = 0; i < 4; ++i)
+        inverse *= 2u - kRandomMultiplier * inverse;
+    return inverse;
+}
+
+constexpr std::uint32_t kRandomInverse = InverseOfMultiplier();
+
+// The step undone: the state before `state`, the one NextState takes to it.
+constexpr std::uint32_t PreviousState(std::uint32_t state)
+{
+    return (state - 1u) * kRandomInverse;
+}
+
 // The generator's whole state: one word for the process, seeded once.
 extern std::uint32_t RandomState;
 

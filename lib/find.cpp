@@ -67,16 +67,8 @@ constexpr Steps Repeat(Steps step, int count)
     return all;
 }
 
-// The step undone: state = (next - 1) / a. a is odd, so it has an inverse
-// mod 2^32; Newton's iteration doubles the bits that are right, and an odd a
-// is its own inverse mod 8.
-constexpr Steps StepBack()
-{
-    std::uint32_t inverse = kRandomMultiplier;
-    for (int i = 0; i < 4; ++i)
-        inverse *= 2u - kRandomMultiplier * inverse;
-    return {inverse, 0u - inverse};
-}
+// PreviousState as a map: its offset is where it takes 0.
+constexpr Steps kStepBack = {kRandomInverse, PreviousState(0)};
 
 // Tells progress.report about every 1/128 of the estimated total work.
 struct Progress {
@@ -204,7 +196,6 @@ int SecondStages(NumberSet wanted, NumberSet drawn, SecondStage* stages)
 void TryLows(NumberSet wanted, std::uint32_t high, const std::uint16_t* lows, std::uint32_t begin, std::uint32_t end,
              const SecondStage& stage, std::vector<std::uint32_t>& states)
 {
-    constexpr Steps kBack = StepBack();
     constexpr std::uint32_t kChunk = 1024;
     std::uint8_t fits[kChunk];
     for (std::uint32_t chunk = begin; chunk < end; chunk += kChunk) {
@@ -217,7 +208,7 @@ void TryLows(NumberSet wanted, std::uint32_t high, const std::uint16_t* lows, st
             std::memcpy(&word, fits + i, sizeof word);
             for (; word != 0; word &= word - 1) {
                 const std::uint32_t v = high << 16 | lows[chunk + i + (static_cast<std::uint32_t>(__builtin_ctzll(word)) >> 3)];
-                if (DrawSet(kBack.multiplier * v + kBack.offset, wanted) == wanted)
+                if (DrawSet(PreviousState(v), wanted) == wanted)
                     states.push_back(v);
             }
         }
@@ -235,7 +226,7 @@ const SortedLows& LowsByCarry()
 {
     static const SortedLows lows = [] {
         constexpr std::uint32_t kLows = 65536;
-        const auto carry = [](std::uint32_t low) { return OutputOfState(kRandomMultiplier * low + 1u); };
+        const auto carry = [](std::uint32_t low) { return OutputOfState(NextState(low)); };
         SortedLows made = {std::vector<std::uint32_t>(kOutputCount + 1), std::vector<std::uint16_t>(kLows)};
         for (std::uint32_t low = 0; low < kLows; ++low)
             ++made.start[carry(low) + 1];
@@ -332,9 +323,8 @@ bool CollectStarts(const std::vector<std::uint32_t>& states, std::uint32_t first
     // Press p's draw starts with generator step 2 + 5p from the seed (SeedRandom
     // takes one step), so the state its first step leaves goes back to the seed
     // by as many steps undone.
-    const Steps back = StepBack();
-    const Steps pressBack = Repeat(back, kNumberCount);
-    Steps toSeed = Repeat(back, 2);
+    const Steps pressBack = Repeat(kStepBack, kNumberCount);
+    Steps toSeed = Repeat(kStepBack, 2);
     const std::uint32_t span = last - first;
     for (int press = 0; press < presses; ++press) {
         for (const std::uint32_t v : states) {
@@ -360,12 +350,12 @@ __attribute__((noinline)) void ScanChunk(NumberSet wanted, std::int64_t begin, s
 {
     for (std::int64_t second = begin; second <= end; ++second) {
         // SeedRandom with the second modulo 2^32: the seed, and one step.
-        std::uint32_t state = static_cast<std::uint32_t>(second) * kRandomMultiplier + 1u;
+        std::uint32_t state = NextState(static_cast<std::uint32_t>(second));
         for (int press = 0; press < presses; ++press) {
             if (DrawSet(state, wanted) == wanted)
                 found(second, press);
             for (int step = 0; step < kNumberCount; ++step)
-                state = state * kRandomMultiplier + 1u;
+                state = NextState(state);
         }
     }
 }
@@ -429,7 +419,7 @@ NumberSet DrawSet(std::uint32_t state, NumberSet within)
 {
     NumberSet drawn = 0;
     for (int stage = 0; stage < kNumberCount; ++stage) {
-        state = state * kRandomMultiplier + 1u;
+        state = NextState(state);
         const std::uint32_t rank = RankOfState(state, static_cast<std::uint32_t>(kNumberMax - stage));
         const std::uint32_t value = NumberOfRank(drawn, rank);
         drawn |= NumberSet{1} << value;

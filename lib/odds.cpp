@@ -136,7 +136,7 @@ __attribute__((noinline)) void TallyBlock(std::uint32_t first, std::uint32_t n, 
     std::uint32_t offset = 0;
     for (int i = 0; i < 4; ++i) {
         power *= kRandomMultiplier;
-        offset = offset * kRandomMultiplier + 1u;
+        offset = NextState(offset);
         step[i] = power;
         state[i] = power * first + offset;
     }

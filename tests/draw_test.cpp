@@ -79,7 +79,7 @@ TEST(Draw, SeededRunsGiveTheirPicksAndFiveStepsEach)
         for (std::size_t i = 0; i < c.picks.size(); ++i) {
             std::uint32_t state = RandomState;
             for (int step = 0; step < kNumberCount; ++step)
-                state = state * kRandomMultiplier + 1u;
+                state = NextState(state);
             PickedNumbers picked;
             DrawNumbers(picked);
             EXPECT_EQ(ToPick(picked), c.picks[i]) << "seed " << c.seed << ", draw " << i;

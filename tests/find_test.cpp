@@ -394,10 +394,9 @@ TEST(Find, LaterOutputsFilterIsThePlainTest)
         int kept = 0;
         for (std::size_t i = 0; i < lows.size(); ++i) {
             std::uint32_t state = high << 16 | lows[i];
-            state = state * kRandomMultiplier + 1u;
-            state = state * kRandomMultiplier + 1u;
+            state = NextState(NextState(state));
             const std::uint32_t third = OutputOfState(state);
-            const std::uint32_t fourth = OutputOfState(state * kRandomMultiplier + 1u);
+            const std::uint32_t fourth = OutputOfState(NextState(state));
             const auto in = [](std::uint32_t output, OutputRun run) {
                 return output >= run.low && output < run.low + run.size;
             };

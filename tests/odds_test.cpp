@@ -29,22 +29,6 @@ std::vector<Pick> PicksAt(const std::vector<int>& indices)
     return picks;
 }
 
-// The multiplier's inverse modulo 2^32, by Newton's step, which doubles the
-// number of correct low bits each time.
-std::uint32_t InverseMultiplier()
-{
-    std::uint32_t inverse = kRandomMultiplier;
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2u - kRandomMultiplier * inverse;
-    return inverse;
-}
-
-// The start state whose first step leaves the state `after`.
-std::uint32_t StateBefore(std::uint32_t after)
-{
-    return (after - 1u) * InverseMultiplier();
-}
-
 Pick RealDraw(std::uint32_t start)
 {
     RandomState = start;
@@ -62,7 +46,7 @@ Buckets CountedBuckets()
     Buckets buckets{};
     for (int stage = 0; stage < kNumberCount; ++stage) {
         for (std::uint32_t r = 0; r <= static_cast<std::uint32_t>(kRandomMax); ++r) {
-            RandomState = StateBefore(r << 16);
+            RandomState = PreviousState(r << 16);
             ++buckets[stage][RandomBelow(kNumberMax - stage)];
         }
     }
@@ -194,7 +178,7 @@ TEST(Generator, EachStartStateCountsAsTheRealDrawsPick)
         starts.push_back(i * 2863311u + 12345u * (i & 7u));
     for (std::uint32_t r : {1057u, 1058u, 32767u}) {
         for (std::uint32_t after : {(r << 16) - 1u, r << 16, (r << 16) | 0x3FFu, (r << 16) + 1024u})
-            starts.push_back(StateBefore(after));
+            starts.push_back(PreviousState(after));
     }
     std::vector<std::uint64_t> counts(kPickCount, 0);
     for (std::uint32_t start : starts) {
@@ -202,7 +186,7 @@ TEST(Generator, EachStartStateCountsAsTheRealDrawsPick)
         PickedNumbers picked;
         std::copy(expected.begin(), expected.end(), picked);
         std::uint64_t& count = counts[PickIndex(picked)];
-        CountPicksByFirstStep(start * kRandomMultiplier + 1u, 1, 1, counts.data());
+        CountPicksByFirstStep(NextState(start), 1, 1, counts.data());
         if (count != 1) {
             ADD_FAILURE() << "start state " << start << " should count for " << expected[0] << ' ' << expected[1]
                           << ' ' << expected[2] << ' ' << expected[3] << ' ' << expected[4];
@@ -236,7 +220,7 @@ TEST(Generator, RangeCountsEqualTheRealDraws)
         std::vector<std::uint64_t> expected(kPickCount, 0);
         for (std::uint64_t i = 0; i < c.count; ++i) {
             PickedNumbers picked;
-            RandomState = StateBefore(static_cast<std::uint32_t>(c.first + i));
+            RandomState = PreviousState(static_cast<std::uint32_t>(c.first + i));
             DrawNumbers(picked);
             ++expected[PickIndex(picked)];
         }

@@ -17,7 +17,7 @@ const SeedCase kSeedCases[] = {
     {0, 1, {346, 130, 10982, 1090, 11656, 7117}},
     {1, 22695478, {130, 10982, 1090, 11656, 7117, 17595}},
     {0xFFFFFFFFu, 4272271820u, {561, 22046, 20874, 23292, 16195, 29407}},
-    {1000000000, 1000000000u * 22695477u + 1u, {2756, 18617, 10355, 8749, 7285}},
+    {1000000000, 2224542209u, {2756, 18617, 10355, 8749, 7285}},
 };
 
 TEST(RandomSource, SeedVectors)
@@ -46,19 +46,41 @@ TEST(RandomSource, RandomBelowTakesExactlyOneStep)
     std::uint32_t state = RandomState;
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(RandomBelow(31 - i), expected[i]) << "call " << i;
-        state = state * kRandomMultiplier + 1u;
+        state = NextState(state);
         EXPECT_EQ(RandomState, state) << "call " << i;
     }
 }
 
-// Sets the state so that the next output is r: the next state is then r << 16,
-// reached from ((r << 16) - 1) times the multiplier's inverse modulo 2^32.
+// Sets the state so that the next output is r: the next state is then r << 16.
 void PrimeOutput(std::int32_t r)
 {
-    std::uint32_t inverse = kRandomMultiplier;
-    for (int i = 0; i < 5; ++i)  // Newton's step doubles the correct low bits
-        inverse *= 2u - kRandomMultiplier * inverse;
-    RandomState = ((static_cast<std::uint32_t>(r) << 16) - 1u) * inverse;
+    RandomState = PreviousState(static_cast<std::uint32_t>(r) << 16);
+}
+
+// The step and its undoing: on states worked out by hand (a odd, so a * 2^31 is 2^31
+// modulo 2^32, and a * (2^32 - 1) is 2^32 - a), then both ways round over a spread of
+// the whole word.
+TEST(RandomSource, PreviousStateUndoesTheStep)
+{
+    EXPECT_EQ(kRandomInverse * kRandomMultiplier, 1u);
+    const struct {
+        std::uint32_t state;
+        std::uint32_t next;
+    } steps[] = {
+        {0, 1},
+        {1, 22695478u},
+        {0x80000000u, 0x80000001u},
+        {0xFFFFFFFFu, 4272271820u},
+    };
+    for (const auto& c : steps) {
+        EXPECT_EQ(NextState(c.state), c.next) << "state " << c.state;
+        EXPECT_EQ(PreviousState(c.next), c.state) << "state " << c.next;
+    }
+    for (std::uint64_t s = 0; s <= 0xFFFFFFFFu; s += 65521) {
+        const auto state = static_cast<std::uint32_t>(s);
+        ASSERT_EQ(PreviousState(NextState(state)), state) << "state " << state;
+        ASSERT_EQ(NextState(PreviousState(state)), state) << "state " << state;
+    }
 }
 
 TEST(RandomSource, RandomBelowIsFloorOfProductForEveryOutput)
