@@ -88,11 +88,19 @@ TEST(Draw, SeededRunsGiveTheirPicksAndFiveStepsEach)
     }
 }
 
-TEST(Draw, CompareAscendingIsFirstMinusSecond)
+// The three-way order every qsort may ask of its comparison, for every pair of
+// numbers. The draw's tests alone do not hold it: glibc's qsort asks only whether
+// the first is greater, so a comparison that never answers "less" sorts there,
+// though not necessarily in the program's own C library.
+TEST(Draw, CompareAscendingOrdersAsTheNumbersDo)
 {
-    const std::int32_t pairs[][2] = {{1, 31}, {31, 1}, {7, 7}, {12, 13}};
-    for (const auto& p : pairs)
-        EXPECT_EQ(CompareAscending(&p[0], &p[1]), p[0] - p[1]) << p[0] << " vs " << p[1];
+    for (std::int32_t first = 1; first <= kNumberMax; ++first) {
+        for (std::int32_t second = 1; second <= kNumberMax; ++second) {
+            const int order = CompareAscending(&first, &second);
+            EXPECT_EQ(order < 0, first < second) << first << " vs " << second << ": " << order;
+            EXPECT_EQ(order > 0, first > second) << first << " vs " << second << ": " << order;
+        }
+    }
 }
 
 // Every one of the 31*30*29*28*27 rank sequences, through the draw's own stage

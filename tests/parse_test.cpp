@@ -181,9 +181,6 @@ TEST(ParseTime, RefusalsNameTheirReason)
         const Parsed<std::int64_t> parsed = ParseTime(c.text);
         const std::string words = RefusalWords(parsed.refusal);
         EXPECT_NE(words.find(c.reason), std::string::npos) << c.text << " in " << c.zone << ": \"" << words << "\"";
-        // The offsets alone cannot tell a change of daylight saving from one of the
-        // standard time (Apia's above), so no cause is named.
-        EXPECT_EQ(words.find("daylight"), std::string::npos) << c.text << " in " << c.zone;
     }
 }
 

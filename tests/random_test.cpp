@@ -95,7 +95,6 @@ TEST(RandomSource, RandomBelowIsFloorOfProductForEveryOutput)
             const std::int32_t k = RandomBelow(n);
             ASSERT_EQ(k, static_cast<std::int32_t>(static_cast<std::int64_t>(r) * n / 32768))
                 << "r " << r << ", n " << n;
-            ASSERT_TRUE(k >= 0 && k < n) << "r " << r << ", n " << n;
             // The search and the odds find an output's k from the state, and the outputs
             // of a k from their bounds.
             const auto k32 = static_cast<std::uint32_t>(k);

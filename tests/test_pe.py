@@ -1,7 +1,11 @@
-"""Checks a built tessavro.exe from its bytes: headers, imports and every resource.
+"""Checks a built tessavro.exe from its bytes: headers, imports and every resource, each
+resource against what res/tessavro.rc says it is.
 
-Usage: test_pe.py EXE x86|amd64
+Usage: test_pe.py EXE x86|amd64 CXX   (CXX: the tree's compiler, which preprocesses the script)
 """
+import functools
+import json
+import operator
 import os
 import re
 import struct
@@ -14,31 +18,66 @@ import pefile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "res"))
 import make_art  # noqa: E402  (reads the art sources; the checks decode independently)
 
-EXE = ARCH = None
-JAPANESE = 1041
+EXE = ARCH = CXX = None
+RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "res")
 RT_BITMAP, RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_MANIFEST = 2, 3, 5, 14, 24
+TYPES = {"ICON": RT_GROUP_ICON, "BITMAP": RT_BITMAP, "DIALOG": RT_DIALOG, str(RT_MANIFEST): RT_MANIFEST}
 
 
 def text(s):
     return s.encode("utf-16-le") + b"\0\0"
 
 
-def expected_template():
-    """The dialog template, laid out by hand from its table of controls."""
-    ws_child, ws_visible, ws_border, ws_tabstop = 0x40000000, 0x10000000, 0x00800000, 0x00010000
-    controls = [  # id, class atom, text, style, x, y, cx, cy
-        (1088, 0x82, "", ws_child | ws_visible | 0x000E, 5, 5, 59, 40),
-    ] + [
-        (1152 + k, 0x81, "", ws_child | ws_visible | ws_border | 0x0001, 5 + 20 * k, 50, 15, 14)
-        for k in range(5)
-    ] + [
-        (1024, 0x80, "数字を変える", ws_child | ws_visible | ws_tabstop | 0x0001, 45, 70, 55, 14),
-    ]
-    out = struct.pack("<IIHhhhh", 0x80C808C0, 0, len(controls), 0, 0, 105, 90)
+def script():
+    """res/tessavro.rc as the resource compiler reads it: preprocessed as C with RC_INVOKED,
+    so that windows.h and resource.h give every name its number; its statements from its
+    first (LANGUAGE) on."""
+    out = subprocess.run([CXX, "-E", "-P", "-xc", "-DRC_INVOKED", "-I", RES, os.path.join(RES, "tessavro.rc")],
+                         capture_output=True, text=True, check=True).stdout
+    lines = [line.strip() for line in out.splitlines() if line.strip()]
+    return lines[next(i for i, line in enumerate(lines) if line.startswith("LANGUAGE ")):]
+
+
+def number(expression):
+    """An ORed set of C integer constants, as the preprocessed script writes styles."""
+    return functools.reduce(operator.or_, (int(term.strip().rstrip("Ll"), 0) for term in expression.split("|")))
+
+
+def fields(statement):
+    """A statement's comma-separated fields: quoted text as its string, the rest as numbers."""
+    return [json.loads(f) if f.startswith('"') else number(f)
+            for f in (f.strip() for f in re.findall(r'"(?:[^"\\]|\\.)*"|[^,]+', statement))]
+
+
+def parse_script(lines):
+    """The language, the resources as {(type, id): argument}, and the one dialog's
+    header and controls."""
+    primary, sub = fields(lines[0].split(None, 1)[1])
+    resources, dialog, controls = {}, {}, []
+    for line in lines[1:]:
+        word, rest = (line.split(None, 1) + [""])[:2]
+        if word in ("STYLE", "CAPTION", "FONT"):
+            dialog[word] = fields(rest)
+        elif word == "CONTROL":
+            controls.append(fields(rest))
+        elif word not in ("BEGIN", "END"):
+            rtype, argument = rest.split(None, 1)
+            resources[TYPES[rtype], int(word, 0)] = fields(argument)
+            if rtype == "DIALOG":
+                dialog["DIALOG"] = resources[TYPES[rtype], int(word, 0)]
+    return sub << 10 | primary, resources, dialog, controls
+
+
+def expected_template(dialog, controls):
+    """The DIALOG template the script describes, laid out as a DLGTEMPLATE with its
+    DLGITEMTEMPLATEs: classes given as atoms stay atoms, no extended styles."""
+    x, y, cx, cy = dialog["DIALOG"]
+    (style,), (caption,), (points, face) = dialog["STYLE"], dialog["CAPTION"], dialog["FONT"]
+    out = struct.pack("<IIHhhhh", style, 0, len(controls), x, y, cx, cy)
     out += b"\0\0" + b"\0\0"  # no menu, the default dialog class
-    out += text("Tessavro数字選び")
-    out += struct.pack("<H", 9) + text("\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF")
-    for ident, atom, title, style, x, y, cx, cy in controls:
+    out += text(caption)
+    out += struct.pack("<H", points) + text(face)
+    for title, ident, atom, style, x, y, cx, cy in controls:
         out += b"\0" * (-len(out) % 4)
         out += struct.pack("<IIhhhhH", style, 0, x, y, cx, cy, ident)
         out += struct.pack("<HH", 0xFFFF, atom) + text(title) + b"\0\0"
@@ -46,19 +85,11 @@ def expected_template():
 
 
 def expected_manifest(arch):
-    return (
-        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
-        '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">\r\n'
-        f'  <assemblyIdentity name="Tessavro" processorArchitecture="{arch}" version="1.0.0.0" type="win32"/>\r\n'
-        '  <description>Tessavro</description>\r\n'
-        '  <dependency>\r\n'
-        '    <dependentAssembly>\r\n'
-        '      <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
-        f' processorArchitecture="{arch}" publicKeyToken="6595b64144ccf1df" language="*"/>\r\n'
-        '    </dependentAssembly>\r\n'
-        '  </dependency>\r\n'
-        '</assembly>\r\n'
-    ).encode("utf-8")
+    """res/tessavro.manifest.in as the build fills it in, with CRLF line ends."""
+    version = re.search(r"project\(Tessavro VERSION ([0-9.]+)", open(os.path.join(RES, "..", "CMakeLists.txt")).read())
+    with open(os.path.join(RES, "tessavro.manifest.in"), newline="") as template:
+        filled = template.read().replace("@MANIFEST_ARCH@", arch).replace("@PROJECT_VERSION@", version.group(1))
+    return "".join(line + "\r\n" for line in filled.splitlines()).encode("utf-8")
 
 
 def decode_bmp_with_imagemagick(bmp, width, height):
@@ -73,6 +104,7 @@ def decode_bmp_with_imagemagick(bmp, width, height):
 class ProgramFile(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        cls.language, cls.declared, cls.dialog, cls.controls = parse_script(script())
         cls.pe = pefile.PE(EXE)
         cls.resources = {}
         for rtype in cls.pe.DIRECTORY_ENTRY_RESOURCE.entries:
@@ -84,7 +116,7 @@ class ProgramFile(unittest.TestCase):
                     cls.resources[key] = cls.pe.get_data(entry.OffsetToData, entry.Size)
 
     def resource(self, rtype, rid):
-        return self.resources[(rtype, rid, JAPANESE)]
+        return self.resources[(rtype, rid, self.language)]
 
     def test_headers(self):
         machine, magic = (0x014C, 0x10B) if ARCH == "x86" else (0x8664, 0x20B)
@@ -122,13 +154,17 @@ class ProgramFile(unittest.TestCase):
         self.assertFalse(narrow, "a 32-bit clock call")
 
     def test_resource_inventory(self):
-        self.assertEqual(sorted(self.resources), sorted([
-            (RT_BITMAP, 1, JAPANESE), (RT_ICON, 1, JAPANESE), (RT_ICON, 2, JAPANESE),
-            (RT_ICON, 3, JAPANESE), (RT_DIALOG, 1, JAPANESE), (RT_GROUP_ICON, 1, JAPANESE),
-            (RT_MANIFEST, 1, JAPANESE)]))
+        # Those the script declares, in Japanese, and the images the icon group names.
+        self.assertEqual(self.language, 1041, "Japanese")
+        group = self.resource(RT_GROUP_ICON, 1)
+        images = [struct.unpack("<H", group[6 + 14 * k + 12:6 + 14 * k + 14])[0]
+                  for k in range(struct.unpack("<H", group[4:6])[0])]
+        self.assertEqual(sorted(self.resources), sorted(
+            [(rtype, rid, self.language) for rtype, rid in self.declared]
+            + [(RT_ICON, image, self.language) for image in images]))
 
     def test_dialog_template_byte_for_byte(self):
-        self.assertEqual(self.resource(RT_DIALOG, 1), expected_template())
+        self.assertEqual(self.resource(RT_DIALOG, 1), expected_template(self.dialog, self.controls))
 
     def test_icon_group_and_images(self):
         group = self.resource(RT_GROUP_ICON, 1)
@@ -175,6 +211,6 @@ class ProgramFile(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    EXE, ARCH = sys.argv[1], sys.argv[2]
-    del sys.argv[1:3]
+    EXE, ARCH, CXX = sys.argv[1:4]
+    del sys.argv[1:4]
     unittest.main()
