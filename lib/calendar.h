@@ -17,7 +17,9 @@ int DaysInMonth(int year, int month);
 // The day of the week of a date: 0 for Sunday to 6 for Saturday.
 int Weekday(int year, int month, int day);
 
-// The offset from UTC as +09:00 (and +hh:mm:ss for the odd offset of whole seconds).
+// An offset from UTC, in seconds east, as +09:00 or -03:30; as -00:44:30 where it is
+// not a whole number of minutes (Liberia's until 1972), and with as many digits of hours
+// as it needs from 100 hours on.
 std::string OffsetIso(long seconds);
 
 // 2001-09-09T01:46:40Z, for 0 <= seconds <= kLastSecond.

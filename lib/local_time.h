@@ -1,11 +1,12 @@
 #ifndef TESSAVRO_LIB_LOCAL_TIME_H
 #define TESSAVRO_LIB_LOCAL_TIME_H
 
-// The one thing the replay code asks of its platform: the local clock. The
-// command line answers from the C library and the time zone TZ names; the page
-// answers from the browser's own clock rules. Everything built on it (local
-// times read and written, the refusal of times the clocks skip or show twice)
-// is the same code on both.
+// What the library asks of its platform about the local clock (the other seam
+// is share_out.h): the offset at a moment and the zone's name. The command line
+// answers from the C library and the time zone TZ names; the page answers from
+// the browser's own clock rules. Everything built on it (local times read and
+// written, the refusal of times the clocks skip or show twice) is the same code
+// on both.
 
 #include <cstdint>
 #include <string>

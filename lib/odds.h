@@ -38,8 +38,8 @@ std::vector<std::uint64_t> IndependentWeights();
 
 // Adds to counts[p] how many draws give pick p among the draws whose first
 // generator step leaves the state v, for v = first .. first+count-1 (mod 2^32);
-// the draw that does starts from RandomState = (v - 1) / kRandomMultiplier
-// (mod 2^32). count is at most 2^32. Uses `threads` threads.
+// the draw that does starts from RandomState = PreviousState(v). count is at
+// most 2^32. Uses `threads` threads.
 void CountPicksByFirstStep(std::uint32_t first, std::uint64_t count, int threads, std::uint64_t* counts);
 
 // The count of GeneratorCounts in parts that may run apart, even in other

@@ -28,7 +28,7 @@ NumberSet RealDrawSet(std::uint32_t state)
 }
 
 // The pick the program shows after `press` presses when started in `second`.
-NumberSet PickAt(std::int64_t second, int press)
+NumberSet PickShown(std::int64_t second, int press)
 {
     SeedRandom(static_cast<std::uint32_t>(second));
     PickedNumbers picked = {};
@@ -152,7 +152,7 @@ TEST(Find, EveryWayEqualsThePlainWay)
     for (const WindowCase& c : cases) {
         atLast = !atLast;
         const Hits::value_type end = atLast ? Hits::value_type(c.to, c.presses - 1) : Hits::value_type(c.from, 0);
-        const NumberSet wanted = PickAt(end.first, end.second);
+        const NumberSet wanted = PickShown(end.first, end.second);
         const Hits plain = PlainSearch(wanted, c.from, c.to, c.presses);
         ASSERT_NE(std::find(plain.begin(), plain.end(), end), plain.end()) << c.name;
         for (const Way& way : kWays)
@@ -213,7 +213,7 @@ TEST(Find, WholeCyclesFindEveryStart)
             ASSERT_FALSE(hits.empty()) << what;
             EXPECT_TRUE(hits.front().first >= c.from && hits.back().first <= c.to) << what;
             for (std::size_t i = 0; i < hits.size(); ++i) {
-                ASSERT_EQ(PickAt(hits[i].first, hits[i].second), wanted) << what << ", start " << i;
+                ASSERT_EQ(PickShown(hits[i].first, hits[i].second), wanted) << what << ", start " << i;
                 if (i > 0)
                     ASSERT_LT(hits[i - 1], hits[i]) << what << ", start " << i;
             }
@@ -227,7 +227,7 @@ TEST(Find, WholeCyclesFindEveryStart)
 // with nothing to do ends at its total.
 TEST(Find, ProgressReachesTheTotal)
 {
-    const NumberSet wanted = PickAt(1000000000, 0);
+    const NumberSet wanted = PickShown(1000000000, 0);
     Progressed progressed;
     Search(kWays[1], wanted, 1000000000, 1000000000 + (1 << 24), 1, &progressed);
     ExpectWellFormed(progressed, "scanning 2^24 seconds");
@@ -329,9 +329,9 @@ TEST(Find, PartsGiveFindStartsOwn)
         {"across 2^32 seconds", kCycle - 9001, kCycle + 9001, 3, true},
         {"no start of the pick", 1000000001, 1000000100, 1, false},
     };
-    const NumberSet never = PickAt(1000000000, 0);
+    const NumberSet never = PickShown(1000000000, 0);
     for (const auto& c : cases) {
-        const NumberSet wanted = c.shown ? PickAt(c.from, 0) : never;
+        const NumberSet wanted = c.shown ? PickShown(c.from, 0) : never;
         const Hits expected = FastSearch(wanted, c.from, c.to, c.presses);
         EXPECT_EQ(expected.empty(), !c.shown) << c.name;
         for (const int parts : {1, 3, 7}) {
@@ -350,7 +350,7 @@ TEST(Find, PartsGiveFindStartsOwn)
 // those of one.
 TEST(Find, PartsOverWholeCycles)
 {
-    const NumberSet wanted = PickAt(1000000000, 0);
+    const NumberSet wanted = PickShown(1000000000, 0);
     std::vector<std::uint32_t> joined;
     for (int part = 0; part < 13; ++part) {
         const std::vector<std::uint32_t> some = StatesPart(wanted, part, 13);

@@ -13,19 +13,19 @@
 
 namespace {
 
-Pick PickAt(int index)
+Pick PickOfIndex(int index)
 {
     PickedNumbers picked;
     PickFromIndex(index, picked);
     return ToPick(picked);
 }
 
-std::vector<Pick> PicksAt(const std::vector<int>& indices)
+std::vector<Pick> PicksOfIndices(const std::vector<int>& indices)
 {
     std::vector<Pick> picks;
     picks.reserve(indices.size());
     for (int index : indices)
-        picks.push_back(PickAt(index));
+        picks.push_back(PickOfIndex(index));
     return picks;
 }
 
@@ -68,13 +68,13 @@ TEST(Picks, IndexNumbersThePicksOneToOne)
         ASSERT_TRUE(index >= 0 && index < kPickCount) << index;
         ASSERT_FALSE(seen[index]) << "index " << index << " twice";
         seen[index] = true;
-        ASSERT_EQ(PickAt(index), pick);
+        ASSERT_EQ(PickOfIndex(index), pick);
         previous = pick;
         ++visited;
     } while (NextPick(picked));
     EXPECT_EQ(visited, kPickCount);
-    EXPECT_EQ(PickAt(0), (Pick{1, 2, 3, 4, 5}));
-    EXPECT_EQ(PickAt(kPickCount - 1), (Pick{27, 28, 29, 30, 31}));
+    EXPECT_EQ(PickOfIndex(0), (Pick{1, 2, 3, 4, 5}));
+    EXPECT_EQ(PickOfIndex(kPickCount - 1), (Pick{27, 28, 29, 30, 31}));
 }
 
 TEST(Independent, BucketSizesAreThoseOfTheRealRandomBelow)
@@ -130,9 +130,9 @@ TEST(Independent, KnownFigures)
     const long double total = std::ldexp(1.0L, 75);
     EXPECT_DOUBLE_EQ(Rounded(summary.least * 169911.0L / total, 5), 0.99868);
     EXPECT_DOUBLE_EQ(Rounded(summary.most * 169911.0L / total, 5), 1.00145);
-    EXPECT_EQ(PicksAt(summary.leastPicks),
+    EXPECT_EQ(PicksOfIndices(summary.leastPicks),
               (std::vector<Pick>{{3, 15, 29, 30, 31}, {6, 15, 29, 30, 31}, {9, 15, 29, 30, 31}, {14, 15, 29, 30, 31}}));
-    EXPECT_EQ(PicksAt(summary.mostPicks), (std::vector<Pick>{{1, 19, 20, 24, 28}}));
+    EXPECT_EQ(PicksOfIndices(summary.mostPicks), (std::vector<Pick>{{1, 19, 20, 24, 28}}));
     const auto first = std::begin(summary.numberTotals) + 1;
     const auto last = std::end(summary.numberTotals);
     EXPECT_EQ(std::max_element(first, last) - std::begin(summary.numberTotals), 1);
@@ -152,9 +152,9 @@ TEST(Summary, TiesTotalsAndNumberShares)
     figures[PickIndex(high)] = 7;
     const OddsSummary summary = Summarize(figures);
     EXPECT_EQ(summary.least, 0u);
-    EXPECT_EQ(PicksAt(summary.leastPicks), (std::vector<Pick>{ToPick(low1), ToPick(low2)}));
+    EXPECT_EQ(PicksOfIndices(summary.leastPicks), (std::vector<Pick>{ToPick(low1), ToPick(low2)}));
     EXPECT_EQ(summary.most, 7u);
-    EXPECT_EQ(PicksAt(summary.mostPicks), (std::vector<Pick>{ToPick(high)}));
+    EXPECT_EQ(PicksOfIndices(summary.mostPicks), (std::vector<Pick>{ToPick(high)}));
     EXPECT_TRUE(summary.total == Wide{2} * kPickCount - 4 + 5);
     for (int v = 1; v <= kNumberMax; ++v) {
         Wide expected = Wide{2} * 27405;

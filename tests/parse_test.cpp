@@ -607,7 +607,7 @@ TEST(Refusals, EveryKindHasANameAndWords)
     }
 }
 
-TEST(ParseNumbers, SeedsAndCounts)
+TEST(ParseSeed, DecimalOrHexWithin32Bits)
 {
     const struct {
         const char* text;
@@ -619,6 +619,10 @@ TEST(ParseNumbers, SeedsAndCounts)
     }
     for (const char* text : {"", "4294967296", "0x100000000", "0x", "-1", "+1", "12x", "0xG", " 1", "1.0"})
         EXPECT_EQ(ParseSeed(text).refusal.kind, Refused::kNotASeed) << text;
+}
+
+TEST(ParseCount, DecimalWithinItsBounds)
+{
     EXPECT_EQ(ParseCount("1", 1, 1000000).value, 1);
     EXPECT_EQ(ParseCount("1000000", 1, 1000000).value, 1000000);
     for (const char* text : {"0", "1000001", "", "-3", "many", "18446744073709551616"})
