@@ -4,9 +4,11 @@ clang-tidy and cppcheck over the C++ of each KIND's tree (native, fuzz, mingw, w
 ESLint over the JavaScript, flake8 over the Python and shellcheck over the shell scripts;
 non-zero on any finding. Run from the project's top, with Debian's Python.
 
-A check that came out clean is not run again while nothing it read has changed; the
-keys of the clean ones are kept in BUILDDIR/cache.json, and only clean results are kept.
-Delete it to check everything again."""
+Every check is one command, clean when it exits 0 and says nothing. One that came out
+clean is not run again while nothing it reads has changed: the key of each clean one, a
+hash of its linter's version and configuration, the lint itself, its command and what it
+reads, is kept in BUILDDIR/cache.json. Delete it to check everything again."""
+import collections
 import concurrent.futures
 import hashlib
 import json
@@ -126,8 +128,8 @@ def depends(entry):
     return [source] + [p for p in listed if p != source]
 
 
-def version(tool):
-    return subprocess.run([tool, "--version"], capture_output=True, text=True).stdout
+def version(command):
+    return subprocess.run([command, "--version"], capture_output=True, text=True).stdout
 
 
 def read(path):
@@ -139,17 +141,6 @@ def read(path):
         return None
 
 
-# The lint itself is this file and the script that configures the trees and runs it.
-lint_itself = [read(f) for f in ("scripts/lint", "scripts/lint.py")]
-setup = sha(*(open(f, "rb").read() for f in (".clang-tidy", ".cppcheck-suppressions.xml")), *lint_itself,
-            version("clang-tidy"), version("cppcheck"))
-cache_file = os.path.join(build, "cache.json")
-try:
-    cache = json.load(open(cache_file))
-except (OSError, ValueError):
-    cache = {}
-old_deps, old_clean = cache.get("depends", {}), set(cache.get("clean", []))
-
 tidy_command = {}
 for kind, entries in checks.items():
     for path, entry in entries:
@@ -157,72 +148,19 @@ for kind, entries in checks.items():
         if kind == "mingw":
             command += " " + shlex.join(mingw_flags)
         tidy_command[kind, path] = command
-# bugprone-dynamic-static-initializers runs only where statics are not made thread-safe,
-# as on wasm32-wasi, which has no threads; there clang-tidy 14 reports every extern
-# declaration of a global in a header, which initializes nothing, and the race it
-# guards against cannot happen in a module that runs on one thread. Checking the module
-# with a native command instead does not work: its wasm import attributes are unknown there.
-tidy_options = {"wasm": ["--checks=-bugprone-dynamic-static-initializers"]}
-ident = {k: sha(k[0], k[1], command, *tidy_options.get(k[0], [])) for k, command in tidy_command.items()}
-entry_of = {(kind, path): entry for kind, entries in checks.items() for path, entry in entries}
-
-# Each check's key, from the files it read last time; where that gives no clean result,
-# the compiler lists them again (an include may have come or gone) and the key is made
-# anew. A check whose files are unknown has no key and always runs.
-deps = {ident[k]: old_deps.get(ident[k]) for k in tidy_command}
-
-
-def tidy_key(k):
-    read = contents(deps[ident[k]])
-    return read and sha("clang-tidy", setup, ident[k], read)
-
-
-def cppcheck_key(kind):
-    read = [contents(deps[ident[kind, p]]) for p, _ in checks[kind]]
-    return None if None in read else sha("cppcheck", setup, kind, *(ident[kind, p] for p, _ in checks[kind]), *read)
-
-
-stale = {k for k in tidy_command if tidy_key(k) not in old_clean}
-stale |= {(kind, p) for kind in checks if cppcheck_key(kind) not in old_clean for p, _ in checks[kind]}
-with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-    for k, listed in zip(stale, pool.map(lambda k: depends(entry_of[k]), stale)):
-        deps[ident[k]] = listed
-
-# The keys are taken before the checks run: a file edited meanwhile is checked again.
-tidy_keys = {k: tidy_key(k) for k in tidy_command}
-cppcheck_keys = {kind: cppcheck_key(kind) for kind in checks}
-tidy_todo = [k for k in tidy_command if tidy_keys[k] is None or tidy_keys[k] not in old_clean]
-cppcheck_todo = [kind for kind in checks if cppcheck_keys[kind] is None or cppcheck_keys[kind] not in old_clean]
-clean = {tidy_keys[k] for k in tidy_command if k not in tidy_todo}
-clean |= {cppcheck_keys[kind] for kind in checks if kind not in cppcheck_todo}
-
 # clang-tidy runs every command its database has for a file: one database per build.
 for kind, entries in checks.items():
     write("tidy-" + kind, [{"directory": entry["directory"], "file": entry["file"],
                             "command": tidy_command[kind, path]} for path, entry in entries])
+# What each C++ file reads, as the compiler lists it now.
+entry_of = {(kind, path): entry for kind, entries in checks.items() for path, entry in entries}
+with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+    deps = dict(zip(entry_of, pool.map(depends, entry_of.values())))
 
 
-def quiet(text):
-    # clang-tidy's count of the warnings it hid in system headers is not a finding.
-    return "".join(line for line in text.splitlines(True) if not re.search(r" warnings? generated\.$", line))
-
-
-# Each run answers the keys of what came out clean (of those it was given), whether it
-# found anything, and what it said.
-def tidy(k):
-    run = subprocess.run(["clang-tidy", "--quiet", *tidy_options.get(k[0], []),
-                          "-p", os.path.join(build, "tidy-" + k[0]), k[1]], capture_output=True, text=True)
-    said = run.stdout + quiet(run.stderr)
-    ok = run.returncode == 0 and not said.strip()
-    return ([tidy_keys[k]] if ok and tidy_keys[k] else []), not ok, said
-
-
-def cppcheck(kind):
-    run = subprocess.run(["cppcheck", *cppcheck_args, "--project=" + os.path.join(build, "db-" + kind,
-                          "compile_commands.json"), *platform[kind]], capture_output=True, text=True)
-    said = run.stdout + run.stderr
-    ok = run.returncode == 0 and not said.strip()
-    return ([cppcheck_keys[kind]] if ok and cppcheck_keys[kind] else []), not ok, said
+def all_of(lists):
+    """The lists joined, or None if any of them is unknown."""
+    return None if None in lists else [p for listed in lists for p in listed]
 
 
 # The project's other languages, each file found by its name or its first line.
@@ -265,106 +203,89 @@ for path in project_files():
     elif path.endswith(".sh") or runs in ("sh", "bash", "dash", "ksh"):
         shell.append(path)
 
-# ESLint as npm installed it (node_modules/.package-lock.json names every package), the
-# Node that runs it, its configuration, and the suppressions file it reads if there is one.
-eslint_args = ["--config", "eslint.config.js", "--format", "json", "--no-warn-ignored"]
-eslint_setup = sha("eslint", *eslint_args, read("eslint.config.js"), read("eslint-suppressions.json"),
-                   read("node_modules/.package-lock.json"), version("node"), version(eslint), *lint_itself)
-# flake8's version names its checkers' versions and the Python's.
-flake8_args = ["--config", ".flake8"]
-flake8_setup = sha("flake8", *flake8_args, read(".flake8"), version("flake8"), *lint_itself)
+# bugprone-dynamic-static-initializers runs only where statics are not made thread-safe,
+# as on wasm32-wasi, which has no threads; there clang-tidy 14 reports every extern
+# declaration of a global in a header, which initializes nothing, and the race it
+# guards against cannot happen in a module that runs on one thread. Checking the module
+# with a native command instead does not work: its wasm import attributes are unknown there.
+tidy_options = {"wasm": ["--checks=-bugprone-dynamic-static-initializers"]}
 # A script's sourced files are found beside it (env.sh for tests/wine/*.sh) and checked
-# as part of it; no .shellcheckrc from anywhere else changes what is checked.
-shellcheck_args = ["--norc", "--external-sources", "--source-path=SCRIPTDIR", "--format=gcc"]
-shellcheck_setup = sha("shellcheck", *shellcheck_args, version("shellcheck"), *lint_itself)
+# as part of it, so all are checked together; no .shellcheckrc from elsewhere counts.
+shellcheck = ["shellcheck", "--norc", "--external-sources", "--source-path=SCRIPTDIR", "--format=gcc"]
+
+Check = collections.namedtuple("Check", "label command given reads")
+# Each linter: what its findings depend on besides the files (the versions its commands
+# print, its configuration), and its checks, the short ones first: they are done while
+# the C++ checks run. A check's `given` is what its command reads that is not a file
+# (a compile command), `reads` the files it reads (None: not known, so always run).
+linters = [
+    # ESLint as npm installed it (node_modules/.package-lock.json names every package), with
+    # the Node that runs it. Told of a file its configuration ignores, it says so.
+    ("eslint", [eslint, "node"], ["eslint.config.js", "eslint-suppressions.json", "node_modules/.package-lock.json"],
+     [Check(p, [eslint, "--config", "eslint.config.js", "--", p], "", [p]) for p in javascript]),
+    ("flake8", ["flake8"], [".flake8"],
+     [Check(p, ["flake8", "--config", ".flake8", "--", p], "", [p]) for p in python]),
+    ("shellcheck", ["shellcheck"], [],
+     [Check("the shell scripts", [*shellcheck, "--", *shell], "", shell)] if shell else []),
+    ("clang-tidy", ["clang-tidy"], [".clang-tidy"],
+     [Check(f"{path} ({kind})", ["clang-tidy", "--quiet", *tidy_options.get(kind, []),
+                                 "-p", os.path.join(build, "tidy-" + kind), path],
+            tidy_command[kind, path], deps[kind, path])
+      for kind, path in sorted(tidy_command, key=lambda k: k[1])]),
+    # cppcheck looks across the files of one build (its whole-program checks).
+    ("cppcheck", ["cppcheck"], [".cppcheck-suppressions.xml"],
+     [Check(f"the {kind} build", ["cppcheck", *cppcheck_args, *platform[kind],
+                                  "--project=" + os.path.join(build, "db-" + kind, "compile_commands.json")],
+            [entry for _, entry in entries], all_of([deps[kind, p] for p, _ in entries]))
+      for kind, entries in checks.items()]),
+]
+
+cache_file = os.path.join(build, "cache.json")
+try:
+    old_clean = set(json.load(open(cache_file))["clean"])
+except (OSError, ValueError, KeyError):
+    old_clean = set()
+# The keys are taken before the checks run: a file edited meanwhile is checked again.
+lint_itself = [read(f) for f in ("scripts/lint", "scripts/lint.py")]
+todo, clean = [], set()
+for name, versions, configs, listed in linters:
+    setup = sha(name, *map(version, versions), *map(read, configs), *lint_itself)
+    stale = []
+    for check in listed:
+        read_now = contents(check.reads)
+        key = read_now and sha(setup, *check.command, json.dumps(check.given), read_now)
+        if key in old_clean:
+            clean.add(key)
+        else:
+            stale.append(check.label)
+            todo.append((check.command, key))
+    skipped = len(listed) - len(stale)
+    print(f"{name}: {', '.join(stale) if stale else 'nothing changed'}"
+          + (f" ({skipped} of {len(listed)} unchanged since they were clean)" if skipped else ""), flush=True)
 
 
-def file_key(setup, path):
-    return sha(setup, path, read(path))
+def run(command):
+    """Whether the check came out clean, and what it said. clang-tidy's count of the
+    warnings it hid in system headers is not a finding."""
+    done = subprocess.run(command, capture_output=True, text=True)
+    said = "".join(line for line in (done.stdout + done.stderr).splitlines(True)
+                   if not re.search(r" warnings? generated\.$", line))
+    return done.returncode == 0 and not said.strip(), said
 
 
-eslint_keys = {p: file_key(eslint_setup, p) for p in javascript}
-flake8_keys = {p: file_key(flake8_setup, p) for p in python}
-# shellcheck follows what a script sources, so every script's check may read every other
-# script: they are checked together, or not at all.
-shellcheck_key = sha(shellcheck_setup, *(file_key("", p) for p in shell))
-eslint_todo = [p for p in javascript if eslint_keys[p] not in old_clean]
-flake8_todo = [p for p in python if flake8_keys[p] not in old_clean]
-shellcheck_todo = shell if shellcheck_key not in old_clean else []
-clean |= {eslint_keys[p] for p in javascript if p not in eslint_todo}
-clean |= {flake8_keys[p] for p in python if p not in flake8_todo}
-if not shellcheck_todo:
-    clean.add(shellcheck_key)
-
-
-def run_eslint(paths):
-    run = subprocess.run([eslint, *eslint_args, "--", *paths], capture_output=True, text=True)
-    try:
-        results = json.loads(run.stdout) if run.returncode in (0, 1) else None
-    except ValueError:
-        results = None
-    if results is None:   # ESLint itself failed: nothing is known clean
-        return [], True, run.stdout + run.stderr
-    said, checked, ok = [], set(), []
-    for result in results:
-        path = os.path.relpath(result["filePath"], root)
-        checked.add(path)
-        for m in result["messages"]:
-            severity = "error" if m.get("severity") == 2 else "warning"
-            said.append(f"{path}:{m.get('line', 0)}:{m.get('column', 0)}: {severity}: {m['message']}"
-                        f" [{m.get('ruleId') or 'eslint'}]\n")
-        if not result["messages"] and path in eslint_keys:
-            ok.append(eslint_keys[path])
-    said += [f"{p}: ESLint did not check it\n" for p in paths if p not in checked]
-    said.append(run.stderr)
-    return ok, len(ok) < len(paths), "".join(said)
-
-
-def run_flake8(paths):
-    run = subprocess.run(["flake8", *flake8_args, "--", *paths], capture_output=True, text=True)
-    said = run.stdout + run.stderr
-    found = {line.split(":", 1)[0] for line in run.stdout.splitlines()}
-    # A finding names its file; output that names none means flake8 itself failed.
-    if run.returncode not in (0, 1) or run.stderr.strip() or not found <= set(paths):
-        return [], True, said
-    ok = [flake8_keys[p] for p in paths if p not in found]
-    return ok, len(ok) < len(paths), said
-
-
-def run_shellcheck(paths):
-    run = subprocess.run(["shellcheck", *shellcheck_args, "--", *paths], capture_output=True, text=True)
-    said = run.stdout + run.stderr
-    ok = run.returncode == 0 and not said.strip()
-    return ([shellcheck_key] if ok else []), not ok, said
-
-
-def note(what, total, todo):
-    skipped = total - len(todo)
-    print(f"{what}: {', '.join(todo) if todo else 'nothing changed'}"
-          + (f" ({skipped} of {total} unchanged since they were clean)" if skipped else ""), flush=True)
-
-
-note("clang-tidy", len(tidy_command), [f"{p} ({kind})" for kind, p in sorted(tidy_todo, key=lambda k: k[1])])
-note("cppcheck", len(checks), [f"the {kind} build" for kind in cppcheck_todo])
-note("eslint", len(javascript), eslint_todo)
-note("flake8", len(python), flake8_todo)
-note("shellcheck", len(shell), shellcheck_todo)
 findings = 0
 with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-    # The short runs first: they are done while the C++ checks run.
-    runs = [pool.submit(check, todo) for check, todo in ((run_eslint, eslint_todo), (run_flake8, flake8_todo),
-                                                         (run_shellcheck, shellcheck_todo)) if todo]
-    runs += [pool.submit(tidy, k) for k in tidy_todo] + [pool.submit(cppcheck, kind) for kind in cppcheck_todo]
+    runs = {pool.submit(run, command): key for command, key in todo}
     for done in concurrent.futures.as_completed(runs):
-        ok, found, said = done.result()
+        ok, said = done.result()
         sys.stdout.write(said)
         sys.stdout.flush()
-        clean.update(ok)
-        findings += found
+        if ok and runs[done]:
+            clean.add(runs[done])
+        findings += not ok
 
-cache = {"depends": {ident[k]: deps[ident[k]] for k in tidy_command}, "clean": sorted(clean)}
 with open(cache_file + ".new", "w") as out:
-    json.dump(cache, out, indent=1)
+    json.dump({"clean": sorted(clean)}, out, indent=1)
 os.replace(cache_file + ".new", cache_file)
 if findings:
     sys.exit("lint: findings above")
