@@ -123,7 +123,7 @@ def main():
         empty = os.path.join(scratch, "empty.html")
         with open(empty, "w") as out:
             out.write("<!DOCTYPE html><title>empty</title><script>performance.mark('ready')</script>")
-        for engine in (engines.Chromium, engines.Firefox, engines.WebKitGTK):
+        for engine in engines.ENGINES.values():
             print()
             row(f"players' page ({engine.name}, TZ=Asia/Tokyo)", "page", "native tool", "page/tool")
             folder = os.path.join(scratch, engine.name)

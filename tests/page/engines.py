@@ -498,4 +498,9 @@ frame.style.height = arguments[1] + "px";"""
         raise RuntimeError(f"xclip could not read the clipboard: {said}")
 
 
+# Every engine the page is tested in, by name: the test command's phases and the page
+# tree's tests are made from this table (`engines.py` prints its names for CMake).
 ENGINES = {engine.name: engine for engine in (Chromium, Firefox, WebKitGTK)}
+
+if __name__ == "__main__":
+    print(";".join(ENGINES))

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Checks the players' page against the native tool in one browser engine:
 
-    tests/page/run.py --engine chromium|firefox|webkitgtk --page .../tessavro-picks.html \\
+    tests/page/run.py --engine ENGINE --page .../tessavro-picks.html \\
         --picks .../tessavro-picks --wall-clock .../wall_clock.so SUBJECT...
 
-SUBJECT is picker, replay, refusals, input, find, odds, access, reflow, print or offline (test_SUBJECT.py),
-or all. The wall clock is tests/wall_clock.c built for the host (the WebAssembly tree's
+ENGINE is a name in engines.py's ENGINES. SUBJECT is picker, replay, refusals, input,
+find, odds, access, reflow, print or offline (test_SUBJECT.py), or all. The wall clock
+is tests/wall_clock.c built for the host (the WebAssembly tree's
 tests/page/wall_clock.so), which the picker's tests shift the browsers' clocks with.
 The browsers, their drivers, their X server and locales live in a folder made in
 --scratch (the working directory unless given; TMPDIR where that is too deep for the
