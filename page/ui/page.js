@@ -901,6 +901,13 @@ $("odds-count").addEventListener("click", () => {
 
 // --- start ----------------------------------------------------------------------------
 
+// Runs fn once the next frame has been drawn; at once where no frame is drawn (a page
+// hidden), which would otherwise wait until it is shown.
+function afterFrame(fn) {
+  if (document.hidden) setTimeout(fn);
+  else requestAnimationFrame(() => setTimeout(fn));
+}
+
 async function start() {
   const text = $("wasm-module").textContent.trim();
   const packed = Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
@@ -917,6 +924,7 @@ async function start() {
   $("find-from").value = now.local.slice(0, 10) + "T00:00:00";
   $("find-to").value = now.local.slice(0, 10) + "T23:59:59";
   startPicker(second);
+  afterFrame(() => performance.mark("painted"));
   applyLanguage();
   $("loading").hidden = true;
   document.body.dataset.ready = "true";
