@@ -908,30 +908,68 @@ function afterFrame(fn) {
   else requestAnimationFrame(() => setTimeout(fn));
 }
 
-async function start() {
-  const text = $("wasm-module").textContent.trim();
-  const packed = Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+// The bytes of a module the page carries in base64.
+function moduleBytes(id) {
+  const text = $(id).textContent.trim();
+  return Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+}
+
+// The first pick, from the picker's own small module, compiled at once: the first frame
+// shows it while the whole module is still being inflated and compiled, which then
+// shows the same pick with its start and seed. Where the small one fails, the whole
+// one shows it all the same.
+function showFirstPick(second) {
+  try {
+    const { exports } = new WebAssembly.Instance(new WebAssembly.Module(moduleBytes("wasm-first-pick")));
+    exports._initialize();
+    const pick = new Int32Array(exports.memory.buffer, exports.tv_first_pick(second), 5);
+    pickerBoxes().forEach((box, k) => { box.textContent = String(pick[k]); });
+    markPainted();
+  } catch {
+    // The whole module shows it.
+  }
+}
+
+// For the benchmarks: the first frame drawn with a pick in it.
+let painting = false;
+function markPainted() {
+  if (!painting) afterFrame(() => performance.mark("painted"));
+  painting = true;
+}
+
+async function start(second) {
+  const packed = moduleBytes("wasm-module");
   const bytes = await new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"))).arrayBuffer();
   compiledWasm = await WebAssembly.compile(bytes);
   wasm = await loadWasm(compiledWasm);
+  startPicker(second);
+  markPainted();
+  $("loading").hidden = true;
+  performance.mark("ready"); // for the benchmarks, as are the marks of a search
+  // Only the pick comes before the first frame; the rest of the page after it. A search
+  // the address asks for starts at once, though, before anything else.
+  const rest = () => {
+    if (document.body.dataset.ready) return;
+    fillForms(second);
+    document.body.dataset.ready = "true";
+    setTimeout(addChoosers);
+    setTimeout(workOutOdds);
+  };
+  if (location.hash.includes("=")) rest();
+  showAddress();
+  afterFrame(rest);
+}
+
+// The worker's script, the zone, the forms' times (the day the page opened), and a
+// worker waiting.
+function fillForms(second) {
   workerUrl = URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
-  keepSpare();
   $("zone").textContent = wasm.zone;
-  // The clock, read once: the picker's start, and the day the forms begin at.
-  const second = Math.floor(Date.now() / 1000);
   const now = wasm.time(second);
   $("replay-start").value = now.local.slice(0, 19);
   $("find-from").value = now.local.slice(0, 10) + "T00:00:00";
   $("find-to").value = now.local.slice(0, 10) + "T23:59:59";
-  startPicker(second);
-  afterFrame(() => performance.mark("painted"));
-  applyLanguage();
-  $("loading").hidden = true;
-  document.body.dataset.ready = "true";
-  performance.mark("ready"); // for the benchmarks, as are the marks of a search
-  showAddress();
-  setTimeout(addChoosers);
-  setTimeout(workOutOdds);
+  keepSpare();
 }
 
 $("lang").addEventListener("click", () => {
@@ -940,6 +978,9 @@ $("lang").addEventListener("click", () => {
 });
 window.addEventListener("hashchange", showAddress);
 applyLanguage();
-start().catch((error) => {
+// The clock, read once: the picker's start, and the day the forms begin at.
+const openedAt = Math.floor(Date.now() / 1000);
+showFirstPick(openedAt);
+start(openedAt).catch((error) => {
   $("loading").replaceChildren(t("cannotRun"), ...inLanguages({ lang: "en", text: error.message }));
 });
