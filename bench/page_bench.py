@@ -84,11 +84,13 @@ def page_followed(driver, url, start, end):
 
 
 def page_generator_odds(driver, url):
+    """The count's ms, and how many workers the page ran it in."""
     page_ready(driver, url)
     began = time.monotonic()
     driver.find_element("id", "odds-count").click()
     wait(driver, "return document.getElementById('odds-generator-report').textContent.length > 0", 600)
-    return (time.monotonic() - began) * 1000
+    took = (time.monotonic() - began) * 1000
+    return took, int(driver.execute_script("return document.getElementById('odds-progress').dataset.workers"))
 
 
 def tool_generator_odds(tool):
@@ -231,15 +233,16 @@ def measure(driver, url, empty, tool, runs, whole):
             if not how:
                 figures.append((name.split(",")[0], in_page / natively, RATIO_AIM))
     if whole:
-        workers = min(4, driver.execute_script("return navigator.hardwareConcurrency"))
+        reported = driver.execute_script("return navigator.hardwareConcurrency")
         rounds = max(1, runs // 3)
-        pages, tools = side_by_side(rounds, lambda: (page_generator_odds(driver, url), 0),
+        pages, tools = side_by_side(rounds, lambda: page_generator_odds(driver, url),
                                     lambda: (tool_generator_odds(tool), 0))
+        workers = "/".join(sorted({str(count) for _, count in pages}))
         in_page = statistics.median(took for took, _ in pages)
         natively = statistics.median(took for took, _ in tools)
         row("--odds --generator, all 2^32 states", f"{in_page / 1000:.2f} s", f"{natively / 1000:.2f} s",
-            f"{in_page / natively:.2f}x, medians of {rounds}; the page in {workers} workers, "
-            f"the tool in {os.cpu_count()} threads")
+            f"{in_page / natively:.2f}x, medians of {rounds}; the page in {workers} workers (the browser reports "
+            f"{reported} cores), the tool on {len(os.sched_getaffinity(0))} cores")
         figures.append(("the count", in_page / natively, RATIO_AIM))
     return figures
 

@@ -436,6 +436,12 @@ EXPORT(tv_generator_part) const std::uint64_t* tv_generator_part(int part)
     return PartBuffer.data();
 }
 
+EXPORT(tv_count_sample) void tv_count_sample()
+{
+    static std::vector<std::uint64_t> sample(kPickCount);
+    CountPicksByFirstStep(0, std::uint64_t{1} << 15, 1, sample.data());
+}
+
 EXPORT(tv_generator_buffer) std::uint64_t* tv_generator_buffer()
 {
     PartBuffer.resize(kPickCount);

@@ -92,6 +92,9 @@ const std::uint64_t* tv_generator_part(int part);
 std::uint64_t* tv_generator_buffer();
 // Adds the buffer to the count; returns how many parts have been added.
 int tv_generator_add();
+// A small fixed piece of the same count, 2^15 states into a table that nothing reads,
+// for the page to time its workers by.
+void tv_count_sample();
 }
 
 #endif

@@ -100,6 +100,8 @@ async function loadWasm(bytes, hooks = {}) {
     generatorParts: () => api.tv_generator_parts(),
     // In a worker: one part's counts, copied out of the module's memory.
     countPart: (part) => copyOut(BigUint64Array, api.tv_generator_part(part), pickCount),
+    // In a worker: a small fixed piece of the count, which the page times.
+    countSample: () => api.tv_count_sample(),
     // In the page: adds a part's counts; returns how many parts are in.
     addPart(counts) {
       copyIn(() => api.tv_generator_buffer(), counts);

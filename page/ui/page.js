@@ -534,35 +534,169 @@ function setCount(count) {
   $("find-count").textContent = count.toLocaleString(lang === "ja" ? "ja-JP" : "en-US");
 }
 
-function stopSearch() {
-  if (searcher) searcher.terminate();
+// Ends the search: its worker, done, waits for the next one; cut short (Cancel, a new
+// search), it is ended wherever it is, and another is made to wait in its place.
+function stopSearch(done) {
+  if (searcher && done) {
+    release(searcher);
+  } else if (searcher) {
+    searcher.terminate();
+    keepSpare();
+  }
   searcher = null;
-  keepSpare();
   if (oddsDue) setTimeout(workOutOdds);
+  if (!calibration && calibrationDue) setTimeout(calibrate);
 }
 
-// A worker with the module handed over; one is kept waiting, so that a search
-// starts at once. The next is made once the work is over, not beside it: its start
-// took the cores from a whole-clock search.
-let spareWorker = null;
+// --- the workers ----------------------------------------------------------------------
+
+// The page's workers, each with the compiled module handed over, are made once and kept
+// for the searches and parts after: a new one runs its first search on the engine's
+// quickly made code. As many wait as run side by side (`cores`), one at least, so that a
+// search starts at once. A new one is made once work is over, not beside it: its start
+// took a core from a search.
+const waiting = [];
+let cores = 0; // how many workers run side by side; 0 until calibrate() has found it
 function newWorker() {
+  workerUrl ||= URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
   const worker = new Worker(workerUrl);
   worker.postMessage({ type: "init", module: compiledWasm });
+  document.body.dataset.workersMade = Number(document.body.dataset.workersMade || 0) + 1;
   return worker;
 }
+// One made in the place of one ended, or the first, while fewer wait than run side by
+// side.
 function keepSpare() {
-  if (!spareWorker) spareWorker = newWorker();
+  if (waiting.length < Math.max(1, cores)) waiting.push(newWorker());
 }
 // onMessage(worker, data) takes its messages, and {type: "failed", message} if it fails.
 function startWorker(onMessage) {
-  const worker = spareWorker || newWorker();
-  spareWorker = null;
+  const worker = waiting.pop() || newWorker();
   worker.onmessage = ({ data }) => onMessage(worker, data);
   worker.onerror = (event) => {
     event.preventDefault();
     onMessage(worker, { type: "failed", message: event.message });
   };
   return worker;
+}
+// A worker whose work is over waits for the next, while fewer wait than run side by side.
+function release(worker) {
+  worker.onmessage = worker.onerror = null;
+  if (waiting.length < Math.max(1, cores)) waiting.push(worker);
+  else worker.terminate();
+}
+
+// How many workers run side by side: the cores the browser reports, which some report
+// past what the page may use (all the machine's, whatever share of them it has), so
+// found by timing small pieces of the count in one worker, then in 2, 4... at once: k
+// workers on c cores count what c count. Done once, in
+// the background when no search runs beside it, or at once for the count
+// (calibrate(true)). Its workers are the ones kept waiting.
+const kMostWorkers = 16; // the count's parts: more could never help it
+const kLeastGain = 1.4; // what twice the workers must count, against half as many
+// Pieces a new worker counts first: WebKit's optimised code came to each of its workers
+// after some 50 ms of its own.
+const kWarmPieces = 40;
+// How long the workers count at a time, and the last part of it that is timed: the
+// better of two such rounds, since a round now and then ran at half speed or less.
+const kSampleMs = 40;
+const kTimedMs = 20;
+let calibration = null; // the promise of `cores`, once asked for
+let calibrationDue = false; // asked for while a search ran
+let timing = false; // while it times the workers
+let calibrationDisturbed = false; // a search started while it timed
+function calibrate(now) {
+  if (calibration) return calibration;
+  if (searcher && !now) {
+    calibrationDue = true;
+    return null;
+  }
+  calibrationDue = false;
+  calibrationDisturbed = false;
+  calibration = (async () => {
+    timing = true;
+    const reported = Math.max(1, Math.min(kMostWorkers, navigator.hardwareConcurrency || 1));
+    const workers = [];
+    let found = 1;
+    try {
+      // How many pieces one worker counts a millisecond alone, past the engine's quickly
+      // made code.
+      workers.push(startWorker(() => {}));
+      await warmed(workers);
+      let { alone } = await sampledBy(workers, kSampleMs);
+      if (!alone) throw new Error("the worker counted nothing");
+      // Then 2, 4... at once, as long as twice the workers count clearly more and each
+      // had a core, up to as many as reported: k workers on c cores count what c count.
+      // Each new one counts a while first, for its module and the engine's optimised code.
+      let had = 1;
+      for (let count = 1; count < reported && found === count;) {
+        const before = count;
+        count = Math.min(2 * count, reported);
+        const added = [];
+        while (workers.length + added.length < count) added.push(startWorker(() => {}));
+        await warmed(added);
+        workers.push(...added);
+        const round = await sampledBy(workers, kSampleMs);
+        // A worker of these that counted quicker shows that one alone was held back.
+        alone = Math.max(alone, round.alone);
+        const side = round.counted / alone;
+        if (side < kLeastGain * had) break;
+        // As many as they had cores between them, give or take a quarter of one.
+        found = Math.min(count, Math.max(before + 1, Math.ceil(side - 0.25)));
+        had = side;
+      }
+      cores = found;
+      workers.forEach(release);
+    } catch {
+      cores = 1;
+      workers.forEach((worker) => worker.terminate());
+      keepSpare();
+    }
+    timing = false;
+    document.body.dataset.cores = cores;
+    // A search that started meanwhile took a core from the timing: once it is over, it
+    // is timed again.
+    if (calibrationDisturbed) {
+      calibration = null;
+      calibrationDue = true;
+    }
+    return cores;
+  })();
+  return calibration;
+}
+// The workers count pieces side by side for ms: how many they counted a millisecond,
+// over the last kTimedMs of it or less, while all of them were counting, and the most
+// that one of them did alone. Timed by the workers: the page's own clock would add the
+// messages' way.
+async function sampledBy(workers, ms) {
+  const [first, second] = [await sampledOnce(workers, ms), await sampledOnce(workers, ms)];
+  return first.counted > second.counted ? first : second;
+}
+
+async function sampledOnce(workers, ms) {
+  const until = performance.timeOrigin + performance.now() + ms;
+  const ends = await Promise.all(workers.map((worker) => sampled(worker, { until })));
+  const from = Math.max(until - kTimedMs, ...ends.map((times) => times[0]));
+  const to = Math.min(...ends.map((times) => times.at(-1)));
+  const each = ends.map((times) => times.filter((end) => end > from && end <= to).length / (to - from));
+  return to > from ? { counted: each.reduce((sum, rate) => sum + rate, 0), alone: Math.max(...each) }
+    : { counted: 0, alone: 0 };
+}
+
+function warmed(workers) {
+  return Promise.all(workers.map((worker) => sampled(worker, { pieces: kWarmPieces })));
+}
+
+// When each piece the worker counted, as asked, ended.
+function sampled(worker, asked) {
+  return new Promise((resolve, reject) => {
+    worker.onmessage = ({ data }) => data.type === "sampled" && resolve(data.ends);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      reject(new Error(event.message));
+    };
+    worker.postMessage({ type: "sample", ...asked });
+  });
 }
 
 function findForm() {
@@ -597,6 +731,7 @@ function find(fromForm) {
   document.body.dataset.last = "find";
   if (fromForm) bringIntoView($("find-result-title"));
   performance.mark("find-start");
+  if (timing) calibrationDisturbed = true;
   searcher = startWorker((worker, data) => {
     if (worker !== searcher) return;
     if (data.type === "found") {
@@ -608,7 +743,7 @@ function find(fromForm) {
       $("find-progress").value = data.done;
     } else if (data.type === "done" || data.type === "failed") {
       performance.mark("find-done");
-      stopSearch();
+      stopSearch(data.type === "done");
       const answer = data.answer || { error: data.message };
       setState(answered("find", answer) ? "failed" : "done");
       if (!answer.error) offerCsv();
@@ -854,8 +989,9 @@ $("odds-pick-form").addEventListener("submit", (event) => {
 });
 $("odds-model").addEventListener("change", showOdds);
 
-// The count over all 2^32 states, in parts shared out over a few workers.
-$("odds-count").addEventListener("click", () => {
+// The count over all 2^32 states, in parts shared out over as many workers as run side
+// by side.
+$("odds-count").addEventListener("click", async () => {
   const button = $("odds-count");
   button.disabled = true;
   button.textContent = t("counting");
@@ -864,19 +1000,21 @@ $("odds-count").addEventListener("click", () => {
   progress.max = parts;
   progress.value = 0;
   let next = 0;
-  const workers = [];
+  const working = new Set();
   const give = (worker) => {
-    if (next < parts) worker.postMessage({ type: "part", part: next++ });
-    else worker.terminate();
-  };
-  const end = () => {
-    workers.forEach((worker) => worker.terminate());
-    keepSpare();
-    button.textContent = t("count");
+    if (next < parts) {
+      worker.postMessage({ type: "part", part: next++ });
+      return;
+    }
+    working.delete(worker);
+    release(worker);
   };
   const counted = (worker, data) => {
     if (data.type === "failed") {
-      end();
+      working.forEach((other) => other.terminate());
+      working.clear();
+      keepSpare();
+      button.textContent = t("count");
       button.disabled = false;
       answered("odds", { error: data.message });
       return;
@@ -886,16 +1024,18 @@ $("odds-count").addEventListener("click", () => {
     progress.value = added;
     give(worker);
     if (added === parts) {
-      end();
+      button.textContent = t("count");
       odds.generator = wasm.odds("generator");
       $("odds-model").querySelector("[value=generator]").disabled = false;
       showOdds();
       if ($("odds-pick").value.trim()) pickOdds();
     }
   };
-  for (let i = 0; i < Math.max(1, Math.min(4, navigator.hardwareConcurrency || 2)); i++) {
-    workers.push(startWorker(counted));
-    give(workers[i]);
+  progress.dataset.workers = await calibrate(true);
+  for (let i = 0; i < cores; i++) {
+    const worker = startWorker(counted);
+    working.add(worker);
+    give(worker);
   }
 });
 
@@ -954,16 +1094,15 @@ async function start(second) {
     document.body.dataset.ready = "true";
     setTimeout(addChoosers);
     setTimeout(workOutOdds);
+    setTimeout(calibrate);
   };
   if (location.hash.includes("=")) rest();
   showAddress();
   afterFrame(rest);
 }
 
-// The worker's script, the zone, the forms' times (the day the page opened), and a
-// worker waiting.
+// The zone, the forms' times (the day the page opened), and a worker waiting.
 function fillForms(second) {
-  workerUrl = URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
   $("zone").textContent = wasm.zone;
   const now = wasm.time(second);
   $("replay-start").value = now.local.slice(0, 19);

@@ -23,6 +23,17 @@ self.onmessage = async ({ data }) => {
   } else if (data.type === "part") {
     const counts = wasm.countPart(data.part);
     self.postMessage({ type: "part", part: data.part, counts }, [counts.buffer]);
+  } else if (data.type === "sample") {
+    // Pieces of the count, so many or until the time given, for the page to tell how
+    // many workers run side by side: when each ended, on the clock that the page's and
+    // its workers' share (each of their own starts apart).
+    const now = () => performance.timeOrigin + performance.now();
+    const ends = [];
+    while (ends.length < data.pieces || now() < data.until) {
+      wasm.countSample();
+      ends.push(now());
+    }
+    self.postMessage({ type: "sampled", ends });
   }
 };
 
