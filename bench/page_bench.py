@@ -84,13 +84,13 @@ def page_followed(driver, url, start, end):
 
 
 def page_generator_odds(driver, url):
-    """The count's ms, and how many workers the page ran it in."""
+    """The count's ms, and how many workers the page ran it in ('?' where it does not say)."""
     page_ready(driver, url)
     began = time.monotonic()
     driver.find_element("id", "odds-count").click()
     wait(driver, "return document.getElementById('odds-generator-report').textContent.length > 0", 600)
     took = (time.monotonic() - began) * 1000
-    return took, int(driver.execute_script("return document.getElementById('odds-progress').dataset.workers"))
+    return took, driver.execute_script("return document.getElementById('odds-progress').dataset.workers || '?'")
 
 
 def tool_generator_odds(tool):
@@ -237,7 +237,7 @@ def measure(driver, url, empty, tool, runs, whole):
         rounds = max(1, runs // 3)
         pages, tools = side_by_side(rounds, lambda: page_generator_odds(driver, url),
                                     lambda: (tool_generator_odds(tool), 0))
-        workers = "/".join(sorted({str(count) for _, count in pages}))
+        workers = "/".join(sorted({count for _, count in pages}))
         in_page = statistics.median(took for took, _ in pages)
         natively = statistics.median(took for took, _ in tools)
         row("--odds --generator, all 2^32 states", f"{in_page / 1000:.2f} s", f"{natively / 1000:.2f} s",

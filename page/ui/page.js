@@ -969,6 +969,7 @@ function showPickChance() {
 }
 
 function pickOdds() {
+  if (!wasm) return;
   const { values, refusal } = readForm("odds", ["pick"]);
   const independent = refusal || wasm.pickOdds("independent", values.pick);
   if (answered("odds", independent)) {
@@ -992,6 +993,7 @@ $("odds-model").addEventListener("change", showOdds);
 // The count over all 2^32 states, in parts shared out over as many workers as run side
 // by side.
 $("odds-count").addEventListener("click", async () => {
+  if (!wasm) return;
   const button = $("odds-count");
   button.disabled = true;
   button.textContent = t("counting");
