@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,10 +13,12 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "calendar.h"
 #include "draw.h"
 #include "find.h"
+#include "found_line.h"
 #include "odds.h"
 #include "odds_report.h"
 #include "parse.h"
@@ -25,10 +28,13 @@
 
 namespace {
 
+// The most threads --threads takes: more than most machines have cores.
+constexpr int kMostThreads = 64;
+
 const char kUsage[] =
     "usage: tessavro-picks (--seed S | --time T) [--draws N] [--verbose]\n"
-    "       tessavro-picks --find PICK --from T1 --to T2 [--draws N] [--verbose]\n"
-    "       tessavro-picks --odds [--generator] [--csv]\n"
+    "       tessavro-picks --find PICK --from T1 --to T2 [--draws N] [--verbose] [--threads N]\n"
+    "       tessavro-picks --odds [--generator [--threads N]] [--csv]\n"
     "       tessavro-picks -h | --help | --version\n"
     "Prints the picks the program shows for one start: the pick on opening,\n"
     "then one line per press of the button, N lines in all (default 1).\n"
@@ -58,10 +64,14 @@ const char kUsage[] =
     "  --from T1, --to T2   times as for --time\n"
     "  --draws N    look at the first N picks of each start instead, and say\n"
     "               after which press of the button (0: the pick on opening)\n"
+    "  --threads N  search on N threads, 1..64 (default: one for each core\n"
+    "               the tool may run on); a search of more than a second says\n"
+    "               how far it is on stderr when that is a terminal\n"
     "Or, with --odds, the exact chance of every pick, worked out, not sampled:\n"
     "  --odds       taking the five values a draw uses as independent and uniform\n"
     "  --generator  instead counting over all 2^32 states the generator can hold\n"
-    "               when a draw starts (some seconds, on every core)\n"
+    "               when a draw starts (some seconds, on every core, or on\n"
+    "               --threads N)\n"
     "  --csv        one line per pick, all 169911, instead of the summary\n"
     "Refused input: status 2 and one line on stderr. A failed write: status 1.\n";
 
@@ -103,7 +113,7 @@ struct Option {
 
 const Option kOptions[] = {{"--seed", true},  {"--time", true},       {"--draws", true}, {"--find", true},
                            {"--from", true},  {"--to", true},         {"--odds", false}, {"--generator", false},
-                           {"--csv", false}, {"--verbose", false}};
+                           {"--csv", false}, {"--verbose", false},  {"--threads", true}};
 
 // The options given, each with its value (empty for a flag).
 using Given = std::map<std::string, std::string>;
@@ -144,7 +154,41 @@ int PrintReplay(std::uint32_t seed, int draws)
     return Finish(0);
 }
 
-int Find(NumberSet wanted, std::int64_t from, std::int64_t to, int draws, bool showPress, bool verbose)
+// How far a search is, on stderr when that is a terminal and the search has
+// gone on for a second: written over in place, and taken away before found
+// lines are written, which may go to the same terminal, and at the end.
+class SearchMeter {
+public:
+    void Tell(std::int64_t done, std::int64_t total)
+    {
+        if (!terminal_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))
+            return;
+        const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
+        if (percent == shown_)
+            return;
+        Clear();
+        width_ = std::fprintf(stderr, "\rsearching: %3d %%", percent);
+        shown_ = percent;
+    }
+
+    void Clear()
+    {
+        if (width_ > 0)
+            std::fprintf(stderr, "\r%*s\r", width_, "");
+        width_ = 0;
+        shown_ = -1;
+    }
+
+    bool Showing() const { return width_ > 0; }
+
+private:
+    bool terminal_ = isatty(STDERR_FILENO) == 1;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    int width_ = 0;
+    int shown_ = -1;
+};
+
+int Find(NumberSet wanted, std::int64_t from, std::int64_t to, int draws, bool showPress, bool verbose, int threads)
 {
     if (verbose) {
         std::string numbers;
@@ -154,14 +198,43 @@ int Find(NumberSet wanted, std::int64_t from, std::int64_t to, int draws, bool s
         std::fprintf(stderr, "tessavro-picks: looking for %s in %s of every start from %s to %s\n", numbers.c_str(),
                      which.c_str(), UtcIso(from).c_str(), UtcIso(to).c_str());
     }
+    // The lines of each span are made on its thread, in a slot of their own,
+    // and written here in order. A cache line each: threads writing next to
+    // each other slowed each other down.
+    struct alignas(64) Slot {
+        std::string text;
+        long long lines = 0;
+    };
+    std::vector<Slot> slots(static_cast<std::size_t>(InOrderSlots(threads)));
     long long hits = 0;
-    FindStarts(wanted, from, to, draws, [&](std::int64_t second, int press) {
-        std::printf("%s %s", UtcIso(second).c_str(), LocalIso(second).c_str());
-        if (showPress)
-            std::printf(" press %d", press);
-        std::putchar('\n');
-        ++hits;
-    });
+    SearchMeter meter;
+    FindStartsInParts(
+        wanted, from, to, draws, threads,
+        [&](int slot, std::int64_t second, int press) {
+            char line[kLineRoom];
+            Slot& mine = slots[static_cast<std::size_t>(slot)];
+            mine.text.append(line, static_cast<std::size_t>(PutFoundLine(line, second, press, showPress)));
+            ++mine.lines;
+        },
+        [&](int slot) {
+            Slot& done = slots[static_cast<std::size_t>(slot)];
+            if (done.lines == 0)
+                return;
+            const bool shown = meter.Showing();
+            meter.Clear();
+            std::fwrite(done.text.data(), 1, done.text.size(), stdout);
+            if (shown)
+                std::fflush(stdout);
+            hits += done.lines;
+            done.text.clear();
+            done.lines = 0;
+        },
+        [&](std::int64_t done, std::int64_t total) {
+            if (done == total)
+                meter.Clear();
+            else
+                meter.Tell(done, total);
+        });
     if (verbose) {
         const long long seconds = static_cast<long long>(to - from) + 1;
         std::fprintf(stderr, "tessavro-picks: %lld found among %lld seconds\n", hits, seconds);
@@ -170,7 +243,7 @@ int Find(NumberSet wanted, std::int64_t from, std::int64_t to, int draws, bool s
 }
 
 // The odds report, on stdout; false if its chances do not add up to 1.
-bool PrintOdds(bool generator, bool csv)
+bool PrintOdds(bool generator, bool csv, int threads)
 {
     OddsReport report;
     if (generator) {
@@ -184,7 +257,7 @@ bool PrintOdds(bool generator, bool csv)
                     std::fprintf(stderr, "\r%*s\r", width, "");
             };
         }
-        report = GeneratorOddsReport(GeneratorCounts(PartsAtOnce(), progress), csv);
+        report = GeneratorOddsReport(GeneratorCounts(threads, progress), csv);
     } else {
         report = IndependentOddsReport(csv);
     }
@@ -221,10 +294,19 @@ int main(int argc, char** argv)
 
     if ((has("--generator") || has("--csv")) && !has("--odds"))
         return Refuse("--generator and --csv go with --odds");
+    if (has("--threads") && !has("--find") && !has("--generator"))
+        return Refuse("--threads goes with --find or --odds --generator");
+    int threads = PartsAtOnce();
+    if (has("--threads")) {
+        const Parsed<int> parsed = ParseCount(given["--threads"], 1, kMostThreads);
+        if (!parsed.ok())
+            return refuseValue("--threads", parsed.refusal);
+        threads = parsed.value;
+    }
     if (has("--odds")) {
         if (const char* other = FirstGiven(given, {"--seed", "--time", "--draws", "--find", "--from", "--to", "--verbose"}))
             return Refuse(std::string("--odds takes no ") + other);
-        if (!PrintOdds(has("--generator"), has("--csv"))) {
+        if (!PrintOdds(has("--generator"), has("--csv"), threads)) {
             std::fprintf(stderr, "tessavro-picks: the chances do not add up to 1\n");
             return 1;
         }
@@ -256,7 +338,7 @@ int main(int argc, char** argv)
             return refuseValue("--to", to.refusal);
         if (const Refusal why = WindowRefusal(from.value, to.value); why.kind != Refused::kNothing)
             return Refuse(RefusalWords(why));
-        return Find(wanted.value, from.value, to.value, draws, has("--draws"), verbose);
+        return Find(wanted.value, from.value, to.value, draws, has("--draws"), verbose, threads);
     }
     if (const char* window = FirstGiven(given, {"--from", "--to"}))
         return Refuse(std::string(window) + " goes with --find");

@@ -1,6 +1,8 @@
 #include "calendar.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "local_time.h"
 
@@ -13,42 +15,51 @@ void PutDigits(char* text, long value, int width)
         text[i] = static_cast<char>('0' + value % 10);
 }
 
+// The date of a day, "2001-09-09", as last written: a search writes many times
+// of the same day one after another.
+struct LastDate {
+    std::int64_t day = INT64_MIN;
+    char text[10] = {};
+};
+
 // The clock face of `seconds` as if it were UTC, "2001-09-09T01:46:40", into
 // text (room for 40); returns its length. Days are floored, not truncated, so
 // that a face before 1970 (a local time west of Greenwich at the very start
 // of the clock) comes out right too. Written by hand, not by snprintf: a
 // search writes tens of thousands of times, and in the page's module snprintf
 // took most of the time of writing them.
-int PutFace(char* text, std::int64_t seconds)
+int PutFace(char* text, std::int64_t seconds, LastDate& last)
 {
-    // The inverse of DaysFromCivil, in the same eras.
     const std::int64_t wholeDays = seconds / 86400 - (seconds % 86400 < 0);
     const int secondOfDay = static_cast<int>(seconds - wholeDays * 86400);
-    const std::int64_t days = wholeDays + 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int dayOfEra = static_cast<int>(days - era * 146097);
-    const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const int day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-    const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    const int year = static_cast<int>(era * 400) + yearOfEra + (month <= 2);
-    const int hour = secondOfDay / 3600;
-    const int minute = secondOfDay / 60 % 60;
-    const int second = secondOfDay % 60;
-    if (year < 0 || year > 9999)
-        return std::snprintf(text, 40, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
-    PutDigits(text, year, 4);
-    text[4] = '-';
-    PutDigits(text + 5, month, 2);
-    text[7] = '-';
-    PutDigits(text + 8, day, 2);
+    if (wholeDays != last.day) {
+        // The inverse of DaysFromCivil, in the same eras.
+        const std::int64_t days = wholeDays + 719468;
+        const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+        const int dayOfEra = static_cast<int>(days - era * 146097);
+        const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const int shiftedMonth = (5 * dayOfYear + 2) / 153;
+        const int day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+        const int month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+        const int year = static_cast<int>(era * 400) + yearOfEra + (month <= 2);
+        if (year < 0 || year > 9999)
+            return std::snprintf(text, 40, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, secondOfDay / 3600,
+                                 secondOfDay / 60 % 60, secondOfDay % 60);
+        PutDigits(last.text, year, 4);
+        last.text[4] = '-';
+        PutDigits(last.text + 5, month, 2);
+        last.text[7] = '-';
+        PutDigits(last.text + 8, day, 2);
+        last.day = wholeDays;
+    }
+    std::memcpy(text, last.text, sizeof last.text);
     text[10] = 'T';
-    PutDigits(text + 11, hour, 2);
+    PutDigits(text + 11, secondOfDay / 3600, 2);
     text[13] = ':';
-    PutDigits(text + 14, minute, 2);
+    PutDigits(text + 14, secondOfDay / 60 % 60, 2);
     text[16] = ':';
-    PutDigits(text + 17, second, 2);
+    PutDigits(text + 17, secondOfDay % 60, 2);
     return 19;
 }
 
@@ -104,20 +115,34 @@ std::string OffsetIso(long seconds)
     return std::string(text, static_cast<std::size_t>(PutOffset(text, seconds)));
 }
 
+int PutUtcIso(char* text, std::int64_t seconds)
+{
+    thread_local LastDate last;
+    const int length = PutFace(text, seconds, last);
+    text[length] = 'Z';
+    return length + 1;
+}
+
+int PutLocalIso(char* text, std::int64_t seconds)
+{
+    long offset = 0;
+    if (!LocalOffsetAt(seconds, offset)) {
+        text[0] = '?';
+        return 1;
+    }
+    thread_local LastDate last;
+    const int length = PutFace(text, seconds + offset, last);
+    return length + PutOffset(text + length, offset);
+}
+
 std::string UtcIso(std::int64_t seconds)
 {
-    char text[48];
-    int length = PutFace(text, seconds);
-    text[length++] = 'Z';
-    return std::string(text, static_cast<std::size_t>(length));
+    char text[kIsoRoom];
+    return std::string(text, static_cast<std::size_t>(PutUtcIso(text, seconds)));
 }
 
 std::string LocalIso(std::int64_t seconds)
 {
-    long offset = 0;
-    if (!LocalOffsetAt(seconds, offset))
-        return "?";
-    char text[80];
-    const int length = PutFace(text, seconds + offset);
-    return std::string(text, static_cast<std::size_t>(length + PutOffset(text + length, offset)));
+    char text[kIsoRoom];
+    return std::string(text, static_cast<std::size_t>(PutLocalIso(text, seconds)));
 }

@@ -23,7 +23,16 @@ std::string OffsetIso(long seconds);
 // 2001-09-09T01:46:40Z, for 0 <= seconds <= kLastSecond.
 std::string UtcIso(std::int64_t seconds);
 
-// 2001-09-09T10:46:40+09:00, in the time zone TZ names (the machine's without TZ).
+// 2001-09-09T10:46:40+09:00, in the time zone TZ names (the machine's without
+// TZ); "?" where the platform cannot tell the offset.
 std::string LocalIso(std::int64_t seconds);
+
+// The room the two below need.
+constexpr int kIsoRoom = 80;
+
+// UtcIso and LocalIso written into text, which has room for kIsoRoom; each
+// returns the length written. For a search, which writes millions of times.
+int PutUtcIso(char* text, std::int64_t seconds);
+int PutLocalIso(char* text, std::int64_t seconds);
 
 #endif

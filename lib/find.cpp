@@ -1,10 +1,15 @@
 #include "find.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "draw.h"
 #include "random.h"
+#include "share_out.h"
+#include "state_filter.h"
 
 namespace {
 
@@ -19,6 +24,8 @@ constexpr double kStatesCost = 100e6;   // skipping, finding the states that giv
 constexpr double kPairCost = 1;         // and for every state and press, per span of seeds
 constexpr double kMeanStates = 4294967296.0 / 169911;  // states that give a pick, on average
 constexpr double kSpanFill = 0.875;     // of the capacity, what a span of seeds is sized to hold
+constexpr double kSpanStarts = 65536;   // the starts a span of a search in parts is cut to hold, at most
+constexpr double kSpanWork = 20e6;      // and the work a scanned span is cut to take, at most
 
 // The number a draw's stage places for `rank` when `drawn` are drawn already:
 // as PlaceRank, the (rank+1)-th smallest number not drawn.
@@ -131,26 +138,38 @@ void ForEachCycle(std::int64_t from, std::int64_t to, Visit visit)
               static_cast<std::uint32_t>(std::min(to, base + kCycle - 1) - base));
 }
 
-double SkipCost(std::int64_t from, std::int64_t to, int presses, std::size_t capacity)
+// Sorting out the starts of seconds from..to.
+double StartsCost(std::int64_t from, std::int64_t to, int presses, double states, std::size_t capacity)
 {
-    double cost = kStatesCost;
+    double cost = 0;
     ForEachCycle(from, to, [&](std::int64_t, std::uint32_t first, std::uint32_t last) {
-        cost += SpanCost(std::int64_t{last} - first + 1, presses, kMeanStates, capacity);
+        cost += SpanCost(std::int64_t{last} - first + 1, presses, states, capacity);
     });
     return cost;
 }
 
+double SkipCost(std::int64_t from, std::int64_t to, int presses, std::size_t capacity)
+{
+    return kStatesCost + StartsCost(from, to, presses, kMeanStates, capacity);
+}
+
 // What a draw whose first number is in `wanted` must do next to give it: for
-// one second number of wanted, the outputs that place it, and the ranks that
-// then place a third number of wanted, and after third rank r a fourth.
+// one second number of wanted, the outputs that place it, and the third and
+// fourth outputs that then place a third and a fourth number of wanted.
 struct SecondStage {
     std::uint32_t low;  // outputs low..high-1
     std::uint32_t high;
-    std::uint32_t thirdRanks;
-    std::uint32_t fourthRanks[kNumberMax];
+    LaterOutputs later;
 };
 
-// Up to 4 of them, for a draw with the first number drawn.
+// The outputs that give rank `rank` among n.
+constexpr OutputRun RunOfRank(std::uint32_t rank, std::uint32_t n)
+{
+    return {FirstOutputOf(rank, n), FirstOutputOf(rank + 1, n) - FirstOutputOf(rank, n)};
+}
+
+// Up to 4 of them, for a draw with the first number drawn. Once two numbers of
+// wanted are drawn, three are left for the third, and then two for the fourth.
 int SecondStages(NumberSet wanted, NumberSet drawn, SecondStage* stages)
 {
     int count = 0;
@@ -160,42 +179,107 @@ int SecondStages(NumberSet wanted, NumberSet drawn, SecondStage* stages)
         if ((two & ~wanted) != 0)
             continue;
         SecondStage& stage = stages[count++];
-        stage = {FirstOutputOf(rank, n), FirstOutputOf(rank + 1, n), RanksInto(wanted, two, n - 1), {}};
-        for (std::uint32_t rank3 = 0; rank3 < n - 1; ++rank3)
-            stage.fourthRanks[rank3] = RanksInto(wanted, two | NumberSet{1} << NumberOfRank(two, rank3), n - 2);
+        stage = {FirstOutputOf(rank, n), FirstOutputOf(rank + 1, n), {}};
+        int third = 0;
+        for (std::uint32_t rank3 = 0; rank3 < n - 1 && third < 3; ++rank3) {
+            const NumberSet three = two | NumberSet{1} << NumberOfRank(two, rank3);
+            if ((three & ~wanted) != 0)
+                continue;
+            stage.later.third[third] = RunOfRank(rank3, n - 1);
+            int fourth = 0;
+            for (std::uint32_t rank4 = 0; rank4 < n - 2 && fourth < 2; ++rank4) {
+                if ((wanted >> NumberOfRank(three, rank4) & 1u) != 0)
+                    stage.later.fourth[third][fourth++] = RunOfRank(rank4, n - 2);
+            }
+            ++third;
+        }
     }
     return count;
 }
 
 // Appends to states those of high * 2^16 + lows[i], i from begin to end, that
-// give `wanted`, their second output being in stage's range.
+// give `wanted`, their second output being in stage's range. All are tested on
+// their third and fourth outputs first, in a loop the compiler vectorises,
+// which keeps one in a hundred or so; those are collected after, and drawn.
 void TryLows(NumberSet wanted, std::uint32_t high, const std::uint16_t* lows, std::uint32_t begin, std::uint32_t end,
              const SecondStage& stage, std::vector<std::uint32_t>& states)
 {
-    constexpr Steps kThird = Repeat({kRandomMultiplier, 1u}, 2);
-    constexpr Steps kFourth = Repeat({kRandomMultiplier, 1u}, 3);
     constexpr Steps kBack = StepBack();
-    const auto rank = [](Steps steps, std::uint32_t v, std::uint32_t n) {
-        return RankOfState(steps.multiplier * v + steps.offset, n);
-    };
-    // The third output keeps one in ten: collected without a branch, which
-    // would go wrong as often.
-    std::uint32_t kept[1024];
-    for (std::uint32_t chunk = begin; chunk < end; chunk += 1024) {
-        const std::uint32_t chunkEnd = std::min(end, chunk + 1024);
-        std::uint32_t keptCount = 0;
-        for (std::uint32_t i = chunk; i < chunkEnd; ++i) {
-            const std::uint32_t v = high << 16 | lows[i];
-            kept[keptCount] = v;
-            keptCount += stage.thirdRanks >> rank(kThird, v, kNumberMax - 2) & 1u;
-        }
-        for (std::uint32_t k = 0; k < keptCount; ++k) {
-            const std::uint32_t v = kept[k];
-            if ((stage.fourthRanks[rank(kThird, v, kNumberMax - 2)] >> rank(kFourth, v, kNumberMax - 3) & 1u) &&
-                DrawSet(kBack.multiplier * v + kBack.offset, wanted) == wanted)
-                states.push_back(v);
+    constexpr std::uint32_t kChunk = 1024;
+    std::uint8_t fits[kChunk];
+    for (std::uint32_t chunk = begin; chunk < end; chunk += kChunk) {
+        const std::uint32_t count = std::min(end - chunk, kChunk);
+        FitLaterOutputs(high, lows + chunk, count, stage.later, fits);
+        // Eight at a time, as one word: most words keep none.
+        std::fill(fits + count, fits + ((count + 7) & ~7u), std::uint8_t{0});
+        for (std::uint32_t i = 0; i < count; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, fits + i, sizeof word);
+            for (; word != 0; word &= word - 1) {
+                const std::uint32_t v = high << 16 | lows[chunk + i + (static_cast<std::uint32_t>(__builtin_ctzll(word)) >> 3)];
+                if (DrawSet(kBack.multiplier * v + kBack.offset, wanted) == wanted)
+                    states.push_back(v);
+            }
         }
     }
+}
+
+// The low halves L of a state sorted by h(L) mod 2^15 (below), and where each
+// value of it starts among them: the same for every search, made once.
+struct SortedLows {
+    std::vector<std::uint32_t> start;  // the L with h(L) mod 2^15 = x are from start[x] on
+    std::vector<std::uint16_t> sorted;
+};
+
+const SortedLows& LowsByCarry()
+{
+    static const SortedLows lows = [] {
+        constexpr std::uint32_t kLows = 65536;
+        const auto carry = [](std::uint32_t low) { return OutputOfState(kRandomMultiplier * low + 1u); };
+        SortedLows made = {std::vector<std::uint32_t>(kOutputCount + 1), std::vector<std::uint16_t>(kLows)};
+        for (std::uint32_t low = 0; low < kLows; ++low)
+            ++made.start[carry(low) + 1];
+        for (std::uint32_t x = 0; x < kOutputCount; ++x)
+            made.start[x + 1] += made.start[x];
+        std::vector<std::uint32_t> next(made.start.begin(), made.start.end() - 1);
+        for (std::uint32_t low = 0; low < kLows; ++low)
+            made.sorted[next[carry(low)]++] = static_cast<std::uint16_t>(low);
+        return made;
+    }();
+    return lows;
+}
+
+// The first outputs H whose first rank places a number of `wanted`, in order,
+// as rows: visit(row, rank, high) for each; returns how many there are.
+template <typename Visit>
+std::uint32_t ForEachRow(NumberSet wanted, Visit visit)
+{
+    const std::uint32_t firstRanks = RanksInto(wanted, 0, kNumberMax);
+    std::uint32_t row = 0;
+    for (std::uint32_t rank = 0; rank < static_cast<std::uint32_t>(kNumberMax); ++rank) {
+        if (!(firstRanks >> rank & 1u))
+            continue;
+        for (std::uint32_t high = FirstOutputOf(rank, kNumberMax); high < FirstOutputOf(rank + 1, kNumberMax); ++high)
+            visit(row++, rank, high);
+    }
+    return row;
+}
+
+// The rows of part `part` of `parts`: first..end-1.
+struct Rows {
+    std::uint32_t first;
+    std::uint32_t end;
+    std::uint32_t all;
+};
+
+Rows RowsOfPart(NumberSet wanted, int part, int parts)
+{
+    const std::uint32_t all = ForEachRow(wanted, [](std::uint32_t, std::uint32_t, std::uint32_t) {});
+    const auto at = [&](int p) {
+        return static_cast<std::uint32_t>(std::uint64_t{all} * static_cast<std::uint32_t>(p) /
+                                          static_cast<std::uint32_t>(parts));
+    };
+    return {at(part), at(part + 1), all};
 }
 
 // Every state v below 2^31 that a draw's first step can leave for the draw to
@@ -210,41 +294,32 @@ void TryLows(NumberSet wanted, std::uint32_t high, const std::uint16_t* lows, st
 // range moved by -a * H: with the L sorted by h(L) mod 2^15, a run of them, or
 // two where the range wraps past 2^15. So only some 5/31 * 4/30 of all v come
 // up, to be tried on their later outputs.
-std::vector<std::uint32_t> StatesGiving(NumberSet wanted, Progress& progress)
+//
+// Here, those whose H is among `rows`, in order of H.
+std::vector<std::uint32_t> StatesGiving(NumberSet wanted, Rows rows, Progress& progress)
 {
-    constexpr std::uint32_t kLows = 65536;
-    const auto carry = [](std::uint32_t low) { return OutputOfState(kRandomMultiplier * low + 1u); };
-    std::vector<std::uint32_t> start(kOutputCount + 1);  // the L with h(L) mod 2^15 = x are from start[x] on
-    for (std::uint32_t low = 0; low < kLows; ++low)
-        ++start[carry(low) + 1];
-    for (std::uint32_t x = 0; x < kOutputCount; ++x)
-        start[x + 1] += start[x];
-    std::vector<std::uint16_t> sorted(kLows);
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (std::uint32_t low = 0; low < kLows; ++low)
-        sorted[next[carry(low)]++] = static_cast<std::uint16_t>(low);
-
-    const std::uint32_t firstRanks = RanksInto(wanted, 0, kNumberMax);
-    std::uint32_t rows = 0;
-    for (std::uint32_t rank = 0; rank < static_cast<std::uint32_t>(kNumberMax); ++rank)
-        rows += (firstRanks >> rank & 1u) * (FirstOutputOf(rank + 1, kNumberMax) - FirstOutputOf(rank, kNumberMax));
+    const SortedLows& lows = LowsByCarry();
     std::vector<std::uint32_t> states;
-    for (std::uint32_t rank = 0; rank < static_cast<std::uint32_t>(kNumberMax); ++rank) {
-        if (!(firstRanks >> rank & 1u))
-            continue;
-        SecondStage stages[kNumberMax];
-        const int stageCount = SecondStages(wanted, NumberSet{1} << NumberOfRank(0, rank), stages);
-        for (std::uint32_t high = FirstOutputOf(rank, kNumberMax); high < FirstOutputOf(rank + 1, kNumberMax); ++high) {
-            for (int s = 0; s < stageCount; ++s) {
-                const std::uint32_t x0 = (stages[s].low - kRandomMultiplier * high) & (kOutputCount - 1);
-                const std::uint32_t x1 = x0 + stages[s].high - stages[s].low;
-                TryLows(wanted, high, sorted.data(), start[x0], start[std::min(x1, kOutputCount)], stages[s], states);
-                if (x1 > kOutputCount)
-                    TryLows(wanted, high, sorted.data(), 0, start[x1 - kOutputCount], stages[s], states);
-            }
-            Advance(progress, kStatesCost / rows);
+    SecondStage stages[kNumberMax];
+    int stageCount = 0;
+    std::uint32_t stagesRank = kNumberMax;
+    ForEachRow(wanted, [&](std::uint32_t row, std::uint32_t rank, std::uint32_t high) {
+        if (row < rows.first || row >= rows.end)
+            return;
+        if (rank != stagesRank) {
+            stageCount = SecondStages(wanted, NumberSet{1} << NumberOfRank(0, rank), stages);
+            stagesRank = rank;
         }
-    }
+        for (int s = 0; s < stageCount; ++s) {
+            const std::uint32_t x0 = (stages[s].low - kRandomMultiplier * high) & (kOutputCount - 1);
+            const std::uint32_t x1 = x0 + stages[s].high - stages[s].low;
+            TryLows(wanted, high, lows.sorted.data(), lows.start[x0], lows.start[std::min(x1, kOutputCount)],
+                    stages[s], states);
+            if (x1 > kOutputCount)
+                TryLows(wanted, high, lows.sorted.data(), 0, lows.start[x1 - kOutputCount], stages[s], states);
+        }
+        Advance(progress, kStatesCost / rows.all);
+    });
     return states;
 }
 
@@ -307,6 +382,44 @@ void Scan(NumberSet wanted, std::int64_t from, std::int64_t to, int presses, con
     }
 }
 
+// The starts among seconds from..to from the states that give the pick, in
+// order: SkipToStarts' second stage. Spans of seeds expected to hold kSpanFill
+// of capacity starts: the seeds of the starts are spread evenly enough that few
+// hold more. One that does is halved until it does not, and a single seed is
+// drawn at instead.
+void StartsIn(NumberSet wanted, const std::vector<std::uint32_t>& states, std::int64_t from, std::int64_t to,
+              int presses, const FoundStart& found, std::size_t capacity, Progress& counted)
+{
+    if (states.empty() || from > to || presses <= 0)
+        return;
+    const double perSeed = 2.0 * static_cast<double>(states.size()) * presses / static_cast<double>(kCycle);
+    const auto usual = static_cast<std::int64_t>(
+        std::min(static_cast<double>(kCycle), std::max(1.0, kSpanFill * static_cast<double>(capacity) / perSeed)));
+    std::vector<std::uint64_t> hits;
+    ForEachCycle(from, to, [&](std::int64_t base, std::uint32_t first, std::uint32_t last) {
+        for (std::int64_t seed = first; seed <= last;) {
+            std::int64_t count = std::min(usual, std::int64_t{last} - seed + 1);
+            const auto spanFirst = static_cast<std::uint32_t>(seed);
+            while (count > 1 && !CollectStarts(states, spanFirst, static_cast<std::uint32_t>(seed + count - 1), presses,
+                                               capacity, hits, counted))
+                count /= 2;
+            if (count == 1) {
+                Scan(wanted, base + seed, base + seed, presses, found, counted);
+            } else {
+                std::sort(hits.begin(), hits.end());
+                for (const std::uint64_t hit : hits)
+                    found(base + static_cast<std::int64_t>(hit >> 32), static_cast<int>(hit & 0xFFFFFFFFu));
+            }
+            seed += count;
+        }
+    });
+}
+
+bool WorksBack(std::int64_t from, std::int64_t to, int presses)
+{
+    return from <= to && SkipCost(from, to, presses, kHitCapacity) < ScanCost(to - from + 1, presses);
+}
+
 }  // namespace
 
 // The generator and the draw inline, on a local state, with the numbers as a
@@ -338,47 +451,123 @@ void SkipToStarts(NumberSet wanted, std::int64_t from, std::int64_t to, int pres
                   const SearchProgress& progress, std::size_t capacity)
 {
     Progress counted = StartProgress(progress, from > to || presses <= 0 ? 0 : SkipCost(from, to, presses, capacity));
-    if (from > to || presses <= 0) {
-        Finish(counted);
-        return;
+    if (from <= to && presses > 0) {
+        const std::vector<std::uint32_t> states = StatesGiving(wanted, RowsOfPart(wanted, 0, 1), counted);
+        StartsIn(wanted, states, from, to, presses, found, capacity, counted);
     }
-    const std::vector<std::uint32_t> states = StatesGiving(wanted, counted);
-    if (states.empty()) {
-        Finish(counted);
-        return;
-    }
-    // Spans of seeds expected to hold kSpanFill of capacity starts: the seeds of
-    // the starts are spread evenly enough that few hold more. One that does is
-    // halved until it does not, and a single seed is drawn at instead.
-    const double perSeed = 2.0 * static_cast<double>(states.size()) * presses / static_cast<double>(kCycle);
-    const auto usual = static_cast<std::int64_t>(
-        std::min(static_cast<double>(kCycle), std::max(1.0, kSpanFill * static_cast<double>(capacity) / perSeed)));
-    std::vector<std::uint64_t> hits;
-    ForEachCycle(from, to, [&](std::int64_t base, std::uint32_t first, std::uint32_t last) {
-        for (std::int64_t seed = first; seed <= last;) {
-            std::int64_t count = std::min(usual, std::int64_t{last} - seed + 1);
-            const auto spanFirst = static_cast<std::uint32_t>(seed);
-            while (count > 1 && !CollectStarts(states, spanFirst, static_cast<std::uint32_t>(seed + count - 1), presses,
-                                               capacity, hits, counted))
-                count /= 2;
-            if (count == 1) {
-                Scan(wanted, base + seed, base + seed, presses, found, counted);
-            } else {
-                std::sort(hits.begin(), hits.end());
-                for (const std::uint64_t hit : hits)
-                    found(base + static_cast<std::int64_t>(hit >> 32), static_cast<int>(hit & 0xFFFFFFFFu));
-            }
-            seed += count;
-        }
-    });
     Finish(counted);
 }
 
 void FindStarts(NumberSet wanted, std::int64_t from, std::int64_t to, int presses, const FoundStart& found,
                 const SearchProgress& progress)
 {
-    if (from <= to && SkipCost(from, to, presses, kHitCapacity) < ScanCost(to - from + 1, presses))
+    if (WorksBack(from, to, presses))
         SkipToStarts(wanted, from, to, presses, found, progress);
     else
         ScanStarts(wanted, from, to, presses, found, progress);
+}
+
+FindPlan PlanFind(std::int64_t from, std::int64_t to, int presses, int parts)
+{
+    const bool back = WorksBack(from, to, presses);
+    const std::int64_t seconds = std::max<std::int64_t>(to - from + 1, 0);
+    const double draws = static_cast<double>(seconds) * std::max(presses, 0);
+    double spans = 1;
+    if (back) {
+        // Every span makes a pass over all the states and presses: more than the
+        // starts need only while that costs less than finding the states did.
+        const double starts = draws * kMeanStates / static_cast<double>(kCycle);
+        const double pass = kMeanStates * presses * kPairCost;
+        spans = std::max(std::ceil(starts / (kSpanFill * kSpanStarts)), std::min<double>(parts, kStatesCost / pass));
+    } else {
+        spans = std::max(std::ceil(ScanCost(seconds, presses) / kSpanWork), static_cast<double>(parts));
+    }
+    const auto count = static_cast<std::int64_t>(std::min(std::max(spans, 1.0), static_cast<double>(seconds)));
+    const double work = back ? SkipCost(from, to, presses, kHitCapacity) : ScanCost(seconds, presses);
+    return {back, from, to, count, static_cast<std::int64_t>(std::min(work, 1e18))};
+}
+
+SecondSpan SpanOf(const FindPlan& plan, std::int64_t span)
+{
+    const std::int64_t seconds = plan.to - plan.from + 1;
+    const std::int64_t each = seconds / plan.spans;
+    const std::int64_t longer = seconds % plan.spans;  // the first spans have a second more
+    const std::int64_t first = plan.from + span * each + std::min(span, longer);
+    return {first, first + each + (span < longer ? 1 : 0) - 1};
+}
+
+std::vector<std::uint32_t> StatesPart(NumberSet wanted, int part, int parts, const SearchProgress& progress)
+{
+    const Rows rows = RowsOfPart(wanted, part, parts);
+    Progress counted = StartProgress(progress, kStatesCost * (rows.end - rows.first) / std::max(rows.all, 1u));
+    std::vector<std::uint32_t> states = StatesGiving(wanted, rows, counted);
+    Finish(counted);
+    return states;
+}
+
+void StartsFromStates(NumberSet wanted, const std::vector<std::uint32_t>& states, SecondSpan span, int presses,
+                      const FoundStart& found, const SearchProgress& progress, std::size_t capacity)
+{
+    Progress counted = StartProgress(
+        progress, StartsCost(span.first, span.last, presses, 2.0 * static_cast<double>(states.size()), capacity));
+    StartsIn(wanted, states, span.first, span.last, presses, found, capacity, counted);
+    Finish(counted);
+}
+
+void FindStartsInParts(NumberSet wanted, std::int64_t from, std::int64_t to, int presses, int threads,
+                       const FoundInSlot& found, const std::function<void(int slot)>& written,
+                       const SearchProgress& progress)
+{
+    // Eight parts a thread, so that a thread that is slow to start holds the others up little.
+    const int parts = 8 * threads;
+    const FindPlan plan = PlanFind(from, to, presses, parts);
+    const int slots = InOrderSlots(threads);
+    // Each part tells its own progress; what they have done in all is added up here.
+    std::atomic<std::int64_t> done{0};
+    const std::int64_t total = std::max<std::int64_t>(plan.work, 1);
+    const auto tell = [&] {
+        if (progress)
+            progress(std::min(done.load(), total - 1), total);
+    };
+    const auto counted = [&done] {
+        return SearchProgress([&done, before = std::int64_t{0}](std::int64_t now, std::int64_t) mutable {
+            done += now - before;
+            before = now;
+        });
+    };
+    tell();
+    std::vector<std::uint32_t> states;
+    if (plan.worksBack) {
+        std::vector<std::vector<std::uint32_t>> partStates(static_cast<std::size_t>(parts));
+        ShareOutInOrder(
+            parts, threads,
+            [&](std::int64_t part) {
+                partStates[static_cast<std::size_t>(part)] =
+                    StatesPart(wanted, static_cast<int>(part), parts, counted());
+            },
+            [&](std::int64_t part) {
+                const std::vector<std::uint32_t>& some = partStates[static_cast<std::size_t>(part)];
+                states.insert(states.end(), some.begin(), some.end());
+                tell();
+            },
+            tell);
+    }
+    ShareOutInOrder(
+        plan.spans, threads,
+        [&](std::int64_t span) {
+            const int slot = static_cast<int>(span % slots);
+            const FoundStart foundHere = [&found, slot](std::int64_t second, int press) { found(slot, second, press); };
+            const SecondSpan seconds = SpanOf(plan, span);
+            if (plan.worksBack)
+                StartsFromStates(wanted, states, seconds, presses, foundHere, counted());
+            else
+                ScanStarts(wanted, seconds.first, seconds.last, presses, foundHere, counted());
+        },
+        [&](std::int64_t span) {
+            written(static_cast<int>(span % slots));
+            tell();
+        },
+        tell);
+    if (progress)
+        progress(total, total);
 }

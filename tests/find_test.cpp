@@ -11,6 +11,8 @@
 #include "calendar.h"
 #include "random.h"
 #include "search.h"
+#include "share_out.h"
+#include "state_filter.h"
 
 namespace {
 
@@ -253,6 +255,160 @@ TEST(Find, WindowIncludesBothEnds)
     // Bit 31 of the seed never reaches the picks: 2^31 seconds on, the same pick.
     const std::int64_t later = 1000000000 + (std::int64_t{1} << 31);
     EXPECT_EQ(FastSearch(pick, later, later, 1), (Hits{{later, 0}}));
+}
+
+// The recipe of find.h run one part after another: the states of `stateParts`
+// parts joined in order, then every span's starts in order, the plan's way or,
+// with `otherWay`, the other.
+Hits InParts(NumberSet wanted, std::int64_t from, std::int64_t to, int presses, int parts, int stateParts,
+             bool otherWay)
+{
+    FindPlan plan = PlanFind(from, to, presses, parts);
+    plan.worksBack = plan.worksBack != otherWay;
+    Hits hits;
+    const FoundStart found = [&](std::int64_t second, int press) { hits.emplace_back(second, press); };
+    std::vector<std::uint32_t> states;
+    if (plan.worksBack) {
+        for (int part = 0; part < stateParts; ++part) {
+            const std::vector<std::uint32_t> some = StatesPart(wanted, part, stateParts);
+            states.insert(states.end(), some.begin(), some.end());
+        }
+    }
+    std::int64_t next = plan.from;
+    for (std::int64_t span = 0; span < plan.spans; ++span) {
+        const SecondSpan seconds = SpanOf(plan, span);
+        EXPECT_EQ(seconds.first, next) << "span " << span << " of " << plan.spans;
+        EXPECT_LE(seconds.first, seconds.last) << "span " << span << " of " << plan.spans;
+        next = seconds.last + 1;
+        if (plan.worksBack)
+            StartsFromStates(wanted, states, seconds, presses, found);
+        else
+            ScanStarts(wanted, seconds.first, seconds.last, presses, found);
+    }
+    EXPECT_EQ(next, from <= to ? to + 1 : from);
+    return hits;
+}
+
+// FindStartsInParts on `threads` threads: the starts of each slot, gathered as
+// each span is written, in order.
+Hits OnThreads(NumberSet wanted, std::int64_t from, std::int64_t to, int presses, int threads)
+{
+    std::vector<Hits> slots(static_cast<std::size_t>(InOrderSlots(threads)));
+    Hits hits;
+    FindStartsInParts(
+        wanted, from, to, presses, threads,
+        [&](int slot, std::int64_t second, int press) { slots[static_cast<std::size_t>(slot)].emplace_back(second, press); },
+        [&](int slot) {
+            Hits& done = slots[static_cast<std::size_t>(slot)];
+            hits.insert(hits.end(), done.begin(), done.end());
+            done.clear();
+        });
+    return hits;
+}
+
+// Cut into any number of parts, both ways of searching give FindStarts' own
+// starts, in its order, and so do the threads: over windows of one second, of
+// seconds that no number of parts divides, at the ends of the clock, across
+// 2^31 and 2^32 seconds, with later presses, and for a pick the window does
+// not show.
+TEST(Find, PartsGiveFindStartsOwn)
+{
+    const std::int64_t twoTo31 = std::int64_t{1} << 31;
+    const struct {
+        const char* name;
+        std::int64_t from;
+        std::int64_t to;
+        int presses;
+        bool shown;  // whether the pick looked for is that of the window's first second
+    } cases[] = {
+        {"one second", 1000000000, 1000000000, 1, true},
+        {"10007 seconds, four picks", 1000000000, 1000010006, 4, true},
+        {"the clock's first seconds", 0, 20010, 2, true},
+        {"the clock's last seconds", kLastSecond - 20010, kLastSecond, 2, true},
+        {"across 2^31 seconds", twoTo31 - 9001, twoTo31 + 9001, 3, true},
+        {"across 2^32 seconds", kCycle - 9001, kCycle + 9001, 3, true},
+        {"no start of the pick", 1000000001, 1000000100, 1, false},
+    };
+    const NumberSet never = PickAt(1000000000, 0);
+    for (const auto& c : cases) {
+        const NumberSet wanted = c.shown ? PickAt(c.from, 0) : never;
+        const Hits expected = FastSearch(wanted, c.from, c.to, c.presses);
+        EXPECT_EQ(expected.empty(), !c.shown) << c.name;
+        for (const int parts : {1, 3, 7}) {
+            for (const bool otherWay : {false, true}) {
+                EXPECT_EQ(InParts(wanted, c.from, c.to, c.presses, parts, parts + 2, otherWay), expected)
+                    << c.name << ", " << parts << " parts, " << (otherWay ? "the other way" : "the plan's way");
+            }
+        }
+        for (const int threads : {1, 2, 5})
+            EXPECT_EQ(OnThreads(wanted, c.from, c.to, c.presses, threads), expected) << c.name << ", " << threads << " threads";
+    }
+}
+
+// Over the whole clock and more, where FindStarts works back and the plan cuts
+// many spans: the same starts on threads, and the states of many parts are
+// those of one.
+TEST(Find, PartsOverWholeCycles)
+{
+    const NumberSet wanted = PickAt(1000000000, 0);
+    std::vector<std::uint32_t> joined;
+    for (int part = 0; part < 13; ++part) {
+        const std::vector<std::uint32_t> some = StatesPart(wanted, part, 13);
+        joined.insert(joined.end(), some.begin(), some.end());
+    }
+    EXPECT_EQ(joined, StatesPart(wanted, 0, 1));
+    for (const auto& window : {std::pair<std::int64_t, std::int64_t>{0, kCycle - 1},
+                               std::pair<std::int64_t, std::int64_t>{kLastSecond - 2 * kCycle, kLastSecond}}) {
+        for (const int presses : {1, 3}) {
+            const Hits expected = FastSearch(wanted, window.first, window.second, presses);
+            ASSERT_FALSE(expected.empty());
+            for (const int threads : {1, 4})
+                EXPECT_EQ(OnThreads(wanted, window.first, window.second, presses, threads), expected)
+                    << window.first << " to " << window.second << ", " << presses << " presses, " << threads << " threads";
+        }
+    }
+}
+
+// The vectorised test of the states' later outputs against a plain one, for
+// runs at random and of every size, empty too, over every low half.
+TEST(Find, LaterOutputsFilterIsThePlainTest)
+{
+    std::vector<std::uint16_t> lows(65536);
+    for (std::uint32_t low = 0; low < lows.size(); ++low)
+        lows[low] = static_cast<std::uint16_t>(low * 40503u);
+    std::uint32_t random = 12345;
+    const auto next = [&random](std::uint32_t below) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % below;
+    };
+    std::vector<std::uint8_t> fits(lows.size());
+    for (int trial = 0; trial < 40; ++trial) {
+        LaterOutputs later = {};
+        for (int j = 0; j < 3; ++j) {
+            later.third[j] = {next(32768), trial == j ? 0 : next(4000)};
+            for (OutputRun& run : later.fourth[j])
+                run = {next(32768), next(trial % 2 == 0 ? 2000 : 32768)};
+        }
+        const std::uint32_t high = next(32768) | (trial % 2 == 0 ? 0u : 0x8000u);
+        FitLaterOutputs(high, lows.data(), static_cast<std::uint32_t>(lows.size()), later, fits.data());
+        int kept = 0;
+        for (std::size_t i = 0; i < lows.size(); ++i) {
+            std::uint32_t state = high << 16 | lows[i];
+            state = state * kRandomMultiplier + 1u;
+            state = state * kRandomMultiplier + 1u;
+            const std::uint32_t third = OutputOfState(state);
+            const std::uint32_t fourth = OutputOfState(state * kRandomMultiplier + 1u);
+            const auto in = [](std::uint32_t output, OutputRun run) {
+                return output >= run.low && output < run.low + run.size;
+            };
+            bool fit = false;
+            for (int j = 0; j < 3; ++j)
+                fit = fit || (in(third, later.third[j]) && (in(fourth, later.fourth[j][0]) || in(fourth, later.fourth[j][1])));
+            ASSERT_EQ(fits[i], fit ? 1 : 0) << "trial " << trial << ", state " << (high << 16 | lows[i]);
+            kept += fit;
+        }
+        EXPECT_GT(kept, 0) << "trial " << trial;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "calendar.h"
 #include "local_time.h"
@@ -398,6 +400,104 @@ TEST(LocalTime, OffsetInForceAtAMoment)
         EXPECT_EQ(offset, c.offset) << c.zone << " at " << c.seconds;
         EXPECT_EQ(LocalZoneName(), c.zone);
     }
+}
+
+// The C library's offset at a moment, its rules read again first: what the
+// platform's answer must give however it keeps what it has read.
+long FreshOffset(std::int64_t seconds)
+{
+    tzset();
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm fields{};
+    localtime_r(&time, &fields);
+    return fields.tm_gmtoff;
+}
+
+// The offset is read once for a stretch in which it stays the same: times
+// walked in order, forwards and back and leaping, across changes of daylight
+// saving, of the standard time and of the date line, and with TZ changed
+// between them (to a zone, a rule, nothing, and unset), must each get the
+// offset the C library gives at that moment.
+TEST(LocalTime, OffsetsKeptForAStretchAreTheLibrarysOwn)
+{
+    const char* zones[] = {"America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Pacific/Apia",
+                           "America/Sao_Paulo", "EST5EDT,M3.2.0,M11.1.0", "Asia/Tokyo", "", nullptr,
+                           // A rule of a person's own: summer time for one day a year.
+                           "XST0XDT,J100/0,J101/0"};
+    const std::int64_t hour = 3600;
+    const struct {
+        const char* name;
+        std::int64_t first;
+        std::int64_t step;
+        int count;
+    } walks[] = {
+        {"hour by hour over 2011 and 2012", 1293840000, hour, 2 * 366 * 24},
+        {"back, 7 hours at a time, over 2000 to 1998", 946684800, -7 * hour, 3000},
+        {"a day and a second at a time from 1970", 0, 86401, 3000},
+        {"leaps of 97 days to 2106", 0, std::int64_t{97} * 86400, 520},
+    };
+    for (const char* name : zones) {
+        const TimeZone zone(name == nullptr ? "UTC" : name);
+        if (name == nullptr) {
+            unsetenv("TZ");
+            tzset();
+        }
+        const std::string what = name == nullptr ? "TZ unset" : std::string("TZ=") + name;
+        for (const auto& walk : walks) {
+            for (int i = 0; i < walk.count; ++i) {
+                const std::int64_t at = walk.first + i * walk.step;
+                long offset = 0;
+                ASSERT_TRUE(LocalOffsetAt(at, offset)) << what << ", " << walk.name << ", at " << at;
+                ASSERT_EQ(offset, FreshOffset(at)) << what << ", " << walk.name << ", at " << at;
+            }
+        }
+    }
+    // The same moment, with TZ changed in between: each zone's own offset.
+    const std::int64_t moment = 1000000000;
+    const struct {
+        const char* zone;
+        long offset;
+    } changes[] = {{"Asia/Tokyo", 32400}, {"UTC", 0}, {"Asia/Tokyo", 32400}, {"America/New_York", -14400},
+                   {"JST-9", 32400}, {"", 0}, {"Asia/Kolkata", 19800}};
+    for (const auto& change : changes) {
+        const TimeZone zone(change.zone);
+        long offset = 1;
+        ASSERT_TRUE(LocalOffsetAt(moment, offset));
+        EXPECT_EQ(offset, change.offset) << "TZ=" << change.zone;
+    }
+}
+
+// Each thread keeps its own stretch: threads walking different years at once
+// each get the C library's offsets.
+TEST(LocalTime, ThreadsKeepTheirOwnStretch)
+{
+    const TimeZone zone("America/New_York");
+    constexpr int kThreads = 4;
+    constexpr int kSteps = 20000;
+    std::vector<std::vector<long>> expected(kThreads, std::vector<long>(kSteps));
+    const auto moment = [](int thread, int step) {
+        return std::int64_t{1000000000} + std::int64_t{thread} * 400000000 + std::int64_t{step} * 1999;
+    };
+    for (int thread = 0; thread < kThreads; ++thread) {
+        for (int step = 0; step < kSteps; ++step)
+            expected[thread][step] = FreshOffset(moment(thread, step));
+    }
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            for (int step = 0; step < kSteps; ++step) {
+                long offset = 0;
+                if (!LocalOffsetAt(moment(thread, step), offset) || offset != expected[thread][step])
+                    ++wrong[thread];
+            }
+        });
+    }
+    for (std::thread& each : threads)
+        each.join();
+    for (int thread = 0; thread < kThreads; ++thread)
+        EXPECT_EQ(wrong[thread], 0) << "thread " << thread;
 }
 
 TEST(ParsePick, FiveDifferentNumbersInAnyOrder)

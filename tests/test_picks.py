@@ -6,6 +6,7 @@ import pty
 import re
 import subprocess
 import sys
+import time
 import unittest
 
 import first_difference
@@ -182,6 +183,62 @@ class Find(first_difference.TestCase):
         at = "2001-09-09T01:46:40Z"
         self.assertEqual(self.find("3 8 9 11 19", "--from", at, "--to", at), [at + " 2001-09-09T01:46:40+00:00"])
         self.assertEqual(self.find("3 8 9 11 19", "--from", "1000000001", "--to", "1000000100"), [])
+
+    def test_any_number_of_threads_writes_the_same_bytes(self):
+        # Local times across changes of the clocks, each zone's and none, in a window the
+        # tool scans, one it works back over, and the whole clock.
+        cases = [
+            (["4 9 17 22 30", "--from", "2021-03-01T00:00:00Z", "--to", "2021-03-20T00:00:00Z", "--draws", "3"],
+             ["America/New_York", "Australia/Lord_Howe"]),
+            (["4 9 17 22 30", "--from", "1990-01-01T00:00:00Z", "--to", "2030-01-01T00:00:00Z", "--draws", "2"],
+             ["Europe/London", "America/Sao_Paulo"]),
+            (["4 9 17 22 30", "--from", "1970-01-01T00:00:00Z", "--to", "2106-02-07T06:28:15Z", "--draws", "3"],
+             ["America/New_York", "Asia/Tokyo", None]),
+        ]
+        for args, zones in cases:
+            for zone in zones:
+                env = dict(os.environ, TZ=zone) if zone else {k: v for k, v in os.environ.items() if k != "TZ"}
+                outputs = {}
+                for threads in ("1", "3", "8"):
+                    result = subprocess.run([TOOL, "--find", *args, "--threads", threads], env=env,
+                                            capture_output=True)
+                    self.assertEqual((result.returncode, result.stderr), (0, b""), (args, zone, threads))
+                    outputs[threads] = result.stdout
+                with self.subTest(args=args, zone=zone):
+                    self.assertGreater(outputs["1"].count(b"\n"), 20)
+                    self.assertEqual(outputs["3"].decode(), outputs["1"].decode())
+                    self.assertEqual(outputs["8"].decode(), outputs["1"].decode())
+
+    def test_progress_on_a_terminal_for_a_long_search(self):
+        # Some seconds on one thread, and few starts.
+        args = ["--find", "4 9 17 22 30", "--from", "2001-09-09T00:00:00Z", "--to", "2001-09-09T03:00:00Z",
+                "--draws", "200000", "--threads", "1"]
+        reader, writer = pty.openpty()
+        started = time.monotonic()
+        shown_run = run(*args, stdout=subprocess.PIPE, stderr=writer)
+        seconds = time.monotonic() - started
+        os.close(writer)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(reader, 4096)
+            except OSError:  # the terminal's other end is closed: all is read
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(reader)
+        self.assertEqual(shown_run.returncode, 0)
+        self.assertGreater(seconds, 1.5, "the search was too quick to show its progress")
+        steps = [int(percent) for percent in re.findall(rb"\rsearching: +(\d+) %", shown)]
+        self.assertGreater(len(steps), 2, shown[:200])
+        self.assertEqual(steps, sorted(steps))
+        self.assertTrue(shown.endswith(b"\r") and b"searching" not in shown.rsplit(b"\r", 2)[-2], shown[-80:])
+        # With stderr not a terminal, nothing on it, and the same lines.
+        quiet = run(*args)
+        self.assertEqual((quiet.returncode, quiet.stderr), (0, ""))
+        self.assertEqual(quiet.stdout, shown_run.stdout)
+        self.assertGreater(quiet.stdout.count("\n"), 100)
 
     def test_verbose_says_what_it_looked_for_and_found(self):
         result = run("--find", "19 11 9 8 3", *self.WINDOW, "--verbose")
@@ -396,6 +453,17 @@ class BadInput(first_difference.TestCase):
         (["--find", "3 8 9 11 19", "--from", "0", "--to", "2100-02-29T00:00:00Z"], "--to '2100-02-29T00:00:00Z'"),
         (["--find", "3 8 9 11 19", "--from", "0", "--to", "1", "--seed", "1"], "--find takes no --seed"),
         (["--find", "3 8 9 11 19", "--from", "0", "--to", "1", "--draws", "0"], "--draws"),
+        # --threads, a count, and only where there is work to share out.
+        (["--find", "3 8 9 11 19", "--from", "0", "--to", "1", "--threads", "0"],
+         "--threads '0': not a count from 1 to 64"),
+        (["--find", "3 8 9 11 19", "--from", "0", "--to", "1", "--threads", "-1"], "not a count from 1 to 64"),
+        (["--find", "3 8 9 11 19", "--from", "0", "--to", "1", "--threads", "x"], "--threads 'x'"),
+        (["--find", "3 8 9 11 19", "--from", "0", "--to", "1", "--threads", "65"], "not a count from 1 to 64"),
+        (["--find", "3 8 9 11 19", "--from", "0", "--to", "1", "--threads", "99999999999999999999"], "--threads"),
+        (["--find", "3 8 9 11 19", "--from", "0", "--to", "1", "--threads"], "missing value for --threads"),
+        (["--odds", "--generator", "--threads", "0"], "--threads '0'"),
+        (["--seed", "1", "--threads", "2"], "--threads goes with --find or --odds --generator"),
+        (["--odds", "--threads", "2"], "--threads goes with --find or --odds --generator"),
         (["--seed", "1", "--from", "0"], "--from goes with --find"),
         (["--time", "0", "--to", "0"], "--to goes with --find"),
         # A quoted value keeps the complaint on one line, whatever bytes it holds.
