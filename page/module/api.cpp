@@ -151,6 +151,52 @@ Json& Figure(Json& json, std::uint64_t figure, Wide total)
     return json.Key("figure").String(std::to_string(figure)).Key("ratio").String(Decimal(RatioToUniform(figure, total), 9));
 }
 
+// Found starts cross to the page as numbers, a batch at a time: the page writes out
+// only those it shows (tv_found_lines), and the CSV's lines when they are asked for.
+// Writing out all 25,542 of the whole clock's took a sixth to a quarter of its search.
+// Progress comes after the starts found before it.
+struct PageStarts {
+    std::vector<double> batch;
+    long long count = 0;
+
+    void Send()
+    {
+        if (!batch.empty())
+            PageFound(batch.data(), static_cast<int>(batch.size() / 2));
+        batch.clear();
+    }
+
+    FoundStart Found()
+    {
+        return [this](std::int64_t second, int press) {
+            batch.push_back(static_cast<double>(second));
+            batch.push_back(press);
+            ++count;
+            if (batch.size() >= 2 * kFoundBatch)
+                Send();
+        };
+    }
+
+    SearchProgress Progress()
+    {
+        return [this](std::int64_t done, std::int64_t total) {
+            Send();
+            PageProgress(static_cast<double>(done), static_cast<double>(total));
+        };
+    }
+};
+
+// The states of the pick being searched, for the spans of a search in parts.
+std::vector<std::uint32_t> States;
+
+// A window of whole seconds from 1970 to 9999 whose first comes before its last, as the
+// parts of a search take it.
+bool SearchWindow(double from, double to)
+{
+    return from >= 0 && to <= static_cast<double>(kLastSecond) && from <= to && from == std::floor(from) &&
+           to == std::floor(to);
+}
+
 }  // namespace
 
 extern "C" {
@@ -217,37 +263,61 @@ EXPORT(tv_find) int tv_find(int checkOnly)
     if (const Refusal why = WindowRefusal(from.value, to.value); why.kind != Refused::kNothing)
         return Refuse("to", why);
     Json json;
-    if (checkOnly)
-        return Answer(json.BeginObject().EndObject());
-    // Found starts cross to the page as numbers, a batch at a time: the page writes out
-    // only those it shows (tv_found_lines), and the CSV's lines when they are asked for.
-    // Writing out all 25,542 of the whole clock's took a sixth to a quarter of its search.
-    // Progress comes after the starts found before it.
-    long long found = 0;
-    std::vector<double> batch;
-    const auto send = [&batch] {
-        if (!batch.empty())
-            PageFound(batch.data(), static_cast<int>(batch.size() / 2));
-        batch.clear();
-    };
-    FindStarts(
-        wanted.value, from.value, to.value, draws.value,
-        [&](std::int64_t second, int press) {
-            batch.push_back(static_cast<double>(second));
-            batch.push_back(press);
-            ++found;
-            if (batch.size() >= 2 * kFoundBatch)
-                send();
-        },
-        [&send](std::int64_t done, std::int64_t total) {
-            send();
-            PageProgress(static_cast<double>(done), static_cast<double>(total));
-        });
-    send();
-    json.BeginObject().Key("found").Number(found).Key("pick");
+    if (checkOnly) {
+        // What was read, as the parts of a search below take it.
+        json.BeginObject().Key("wanted").Number(wanted.value).Key("from").Number(from.value);
+        return Answer(json.Key("to").Number(to.value).Key("draws").Number(draws.value).EndObject());
+    }
+    PageStarts starts;
+    FindStarts(wanted.value, from.value, to.value, draws.value, starts.Found(), starts.Progress());
+    starts.Send();
+    json.BeginObject().Key("found").Number(starts.count).Key("pick");
     Numbers(json, wanted.value);
     json.Key("from").String(UtcIso(from.value)).Key("to").String(UtcIso(to.value));
     return Answer(json.EndObject());
+}
+
+EXPORT(tv_find_plan) int tv_find_plan(double from, double to, int presses, int parts)
+{
+    if (!SearchWindow(from, to) || presses < 1 || presses > kMostDraws || parts < 1)
+        return NoAnswer();
+    const FindPlan plan = PlanFind(static_cast<std::int64_t>(from), static_cast<std::int64_t>(to), presses, parts);
+    Json json;
+    json.BeginObject().Key("worksBack").Bool(plan.worksBack).Key("spans").Number(plan.spans);
+    return Answer(json.Key("work").Number(plan.work).EndObject());
+}
+
+EXPORT(tv_states_part) int tv_states_part(std::uint32_t wanted, int part, int parts)
+{
+    if (parts < 1 || part < 0 || part >= parts)
+        return 0;
+    PageStarts starts;
+    States = StatesPart(wanted, part, parts, starts.Progress());
+    return static_cast<int>(States.size());
+}
+
+EXPORT(tv_states) std::uint32_t* tv_states(int count)
+{
+    States.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return States.data();
+}
+
+EXPORT(tv_span_starts) int tv_span_starts(std::uint32_t wanted, double from, double to, int presses, int parts, double span)
+{
+    if (!SearchWindow(from, to) || presses < 1 || presses > kMostDraws || parts < 1)
+        return NoAnswer();
+    const FindPlan plan = PlanFind(static_cast<std::int64_t>(from), static_cast<std::int64_t>(to), presses, parts);
+    if (!(span >= 0 && span < static_cast<double>(plan.spans)) || span != std::floor(span))
+        return NoAnswer();
+    const SecondSpan seconds = SpanOf(plan, static_cast<std::int64_t>(span));
+    PageStarts starts;
+    if (plan.worksBack)
+        StartsFromStates(wanted, States, seconds, presses, starts.Found(), starts.Progress());
+    else
+        ScanStarts(wanted, seconds.first, seconds.last, presses, starts.Found(), starts.Progress());
+    starts.Send();
+    Json json;
+    return Answer(json.BeginObject().Key("found").Number(starts.count).EndObject());
 }
 
 EXPORT(tv_picker_start) int tv_picker_start(double second)

@@ -510,7 +510,7 @@ const findList = pagedList($("find-results"), $("find-more"), (start) => {
   item.append(readingNode(utc, local), " ", pressed, " ", link);
   return item;
 });
-let searcher = null;
+let search = null; // the search running (searchInParts)
 
 // The search's progress and its Cancel show while it runs; its words say how it ended.
 function setState(state) {
@@ -534,16 +534,11 @@ function setCount(count) {
   $("find-count").textContent = count.toLocaleString(lang === "ja" ? "ja-JP" : "en-US");
 }
 
-// Ends the search: its worker, done, waits for the next one; cut short (Cancel, a new
-// search), it is ended wherever it is, and another is made to wait in its place.
+// Ends the search: its workers, done, wait for the next one; cut short (Cancel, a new
+// search), those busy are ended wherever they are, and others made to wait in their place.
 function stopSearch(done) {
-  if (searcher && done) {
-    release(searcher);
-  } else if (searcher) {
-    searcher.terminate();
-    keepSpare();
-  }
-  searcher = null;
+  if (search) search.stop(done);
+  search = null;
   if (oddsDue) setTimeout(workOutOdds);
   if (!calibration && calibrationDue) setTimeout(calibrate);
 }
@@ -552,11 +547,14 @@ function stopSearch(done) {
 
 // The page's workers, each with the compiled module handed over, are made once and kept
 // for the searches and parts after: a new one runs its first search on the engine's
-// quickly made code. As many wait as run side by side (`cores`), one at least, so that a
-// search starts at once. A new one is made once work is over, not beside it: its start
-// took a core from a search.
+// quickly made code. As many wait as run side by side (`cores`), so that a search starts
+// at once. A new one is made once work is over, not beside it: its start took a core from
+// a search.
 const waiting = [];
 let cores = 0; // how many workers run side by side; 0 until calibrate() has found it
+// Until then, as many as the browser reports, at most two: more than run side by side
+// took cores from each other, and two are found on all but the smallest machines.
+const workersKept = () => cores || Math.min(2, navigator.hardwareConcurrency || 1);
 function newWorker() {
   workerUrl ||= URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
   const worker = new Worker(workerUrl);
@@ -564,10 +562,9 @@ function newWorker() {
   document.body.dataset.workersMade = Number(document.body.dataset.workersMade || 0) + 1;
   return worker;
 }
-// One made in the place of one ended, or the first, while fewer wait than run side by
-// side.
+// Made in the place of those ended, or the first, while fewer wait than run side by side.
 function keepSpare() {
-  if (waiting.length < Math.max(1, cores)) waiting.push(newWorker());
+  while (waiting.length < workersKept()) waiting.push(newWorker());
 }
 // onMessage(worker, data) takes its messages, and {type: "failed", message} if it fails.
 function startWorker(onMessage) {
@@ -582,7 +579,7 @@ function startWorker(onMessage) {
 // A worker whose work is over waits for the next, while fewer wait than run side by side.
 function release(worker) {
   worker.onmessage = worker.onerror = null;
-  if (waiting.length < Math.max(1, cores)) waiting.push(worker);
+  if (waiting.length < workersKept()) waiting.push(worker);
   else worker.terminate();
 }
 
@@ -607,7 +604,7 @@ let timing = false; // while it times the workers
 let calibrationDisturbed = false; // a search started while it timed
 function calibrate(now) {
   if (calibration) return calibration;
-  if (searcher && !now) {
+  if (search && !now) {
     calibrationDue = true;
     return null;
   }
@@ -732,25 +729,151 @@ function find(fromForm) {
   if (fromForm) bringIntoView($("find-result-title"));
   performance.mark("find-start");
   if (timing) calibrationDisturbed = true;
-  searcher = startWorker((worker, data) => {
-    if (worker !== searcher) return;
-    if (data.type === "found") {
-      for (const starts of data.parts) found.add(starts);
+  const workers = searchWorkers();
+  $("find-progress").dataset.workers = workers;
+  search = searchInParts(check, workers, {
+    found(parts) {
+      for (const starts of parts) found.add(starts);
       findList.grown();
       setCount(found.length);
-    } else if (data.type === "progress") {
-      $("find-progress").max = data.total;
-      $("find-progress").value = data.done;
-    } else if (data.type === "done" || data.type === "failed") {
+    },
+    progress(done, total) {
+      $("find-progress").max = total;
+      $("find-progress").value = done;
+    },
+    over(answer) {
       performance.mark("find-done");
-      stopSearch(data.type === "done");
-      const answer = data.answer || { error: data.message };
+      stopSearch(!answer.error);
       setState(answered("find", answer) ? "failed" : "done");
       if (!answer.error) offerCsv();
-    }
+    },
   });
-  searcher.postMessage({ type: "find", ...input });
   return input;
+}
+
+// How many workers a search runs in: as many as run side by side, or, where the page's
+// tests set it, `data-search-workers` on the body.
+function searchWorkers() {
+  return Number(document.body.dataset.searchWorkers) || workersKept();
+}
+
+// A search in parts over `count` workers, put together as find.h says: first the states
+// that give the pick, a part at a time to each worker free, joined in order of part and
+// handed to each worker; then the window's spans, one at a time to each worker free. A
+// span's starts are shown once every span before it has ended, and kept until then; at
+// most two spans a worker are handed out past the first not ended, so that few are kept.
+// Each worker tells its own part's progress, and the bar shows their sum. on.found(parts)
+// takes starts as a worker hands them over, on.progress(done, total), and on.over(answer)
+// the end, {} or {error}. Returns {stop(done)}, which releases the workers, or, cut short,
+// ends those busy at once.
+const kPartsAWorker = 8; // so that a worker slow to start holds the others up little
+function searchInParts(asked, count, on) {
+  const parts = kPartsAWorker * count;
+  const plan = wasm.findPlan(asked, parts);
+  const total = Math.max(1, plan.work || 0);
+  const stateParts = plan.worksBack ? parts : 0;
+  const partStates = [];
+  let states = stateParts ? null : new Uint32Array(0); // all, once every part is in
+  let partsIn = 0;
+  let nextPart = 0;
+  let nextSpan = 0;
+  let shown = 0; // the spans whose starts are all shown
+  const early = new Map(); // a span's starts found before every span before it ended
+  const ended = new Set(); // spans ended, not yet shown
+  const haveStates = new Set();
+  const idle = new Set();
+  const doing = new Map(); // each worker's progress in its part
+  let doneBefore = 0; // the progress of the parts ended
+  let over = false;
+
+  const tell = () => on.progress(Math.min(total - 1, doneBefore + [...doing.values()].reduce((a, b) => a + b, 0)),
+    total);
+  const give = (worker) => {
+    idle.delete(worker);
+    if (nextPart < stateParts) {
+      worker.postMessage({ type: "states", asked, part: nextPart++, parts });
+    } else if (states && nextSpan < plan.spans && nextSpan < shown + 2 * count) {
+      worker.postMessage({ type: "span", asked, parts, span: nextSpan++, states: haveStates.has(worker) ? null : states });
+      haveStates.add(worker);
+    } else {
+      idle.add(worker);
+    }
+  };
+  const partEnded = (worker) => {
+    doneBefore += doing.get(worker);
+    doing.set(worker, 0);
+  };
+  const finish = (answer) => {
+    over = true;
+    on.over(answer);
+  };
+  const message = (worker, data) => {
+    if (over) return;
+    if (data.type === "progress") {
+      doing.set(worker, data.done);
+      tell();
+    } else if (data.type === "found") {
+      if (data.span === shown) on.found(data.parts);
+      else early.set(data.span, [...(early.get(data.span) || []), ...data.parts]);
+    } else if (data.type === "states") {
+      partEnded(worker);
+      partStates[data.part] = data.states;
+      if (++partsIn === stateParts) states = joined(partStates);
+      [worker, ...idle].forEach(give);
+    } else if (data.type === "span" && data.answer.error) {
+      finish(data.answer);
+    } else if (data.type === "span") {
+      partEnded(worker);
+      ended.add(data.span);
+      while (ended.delete(shown)) {
+        shown += 1;
+        if (early.has(shown)) on.found(early.get(shown));
+        early.delete(shown);
+      }
+      if (shown === plan.spans) {
+        on.progress(total, total);
+        finish({});
+      } else {
+        [worker, ...idle].forEach(give);
+      }
+    } else if (data.type === "failed") {
+      finish({ error: data.message });
+    }
+  };
+  const workers = [];
+  for (let i = 0; i < count; i++) {
+    const worker = startWorker(message);
+    workers.push(worker);
+    doing.set(worker, 0);
+  }
+  if (plan.error) {
+    workers.forEach((worker) => idle.add(worker));
+    setTimeout(() => finish(plan));
+  } else {
+    tell();
+    workers.forEach(give);
+  }
+  return {
+    stop(done) {
+      over = true;
+      for (const worker of workers) {
+        if (done || idle.has(worker)) release(worker);
+        else worker.terminate();
+      }
+      keepSpare();
+    },
+  };
+}
+
+// Typed arrays one after another in one.
+function joined(arrays) {
+  const all = new arrays[0].constructor(arrays.reduce((length, array) => length + array.length, 0));
+  let at = 0;
+  for (const array of arrays) {
+    all.set(array, at);
+    at += array.length;
+  }
+  return all;
 }
 
 // The CSV's lines are written out when it is asked for: most searches are never saved,
@@ -937,7 +1060,7 @@ const odds = {};
 let oddsDue = null; // while a search holds them back, the timer that works them out at the latest
 function workOutOdds() {
   if (odds.independent) return;
-  if (searcher && !oddsDue) {
+  if (search && !oddsDue) {
     oddsDue = setTimeout(workOutOdds, 1000);
     return;
   }
