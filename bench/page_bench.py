@@ -3,10 +3,12 @@
     page_bench.py PAGE.html TESSAVRO-PICKS [--quick] [--runs N] [--against OTHER.html]
 how soon the page has its first pick set and ready to use, and how soon the first frame
 with it is drawn ("painted"); a year's and the whole
-clock's search in the page (in its Web Worker, from the moment it is asked for, a second
-after the page is ready, to the last start listed) and in the tool (the whole command);
-the same searches as a player meets them who follows a link to them (the page opened
-afresh at the search's address, from the opening to the last start); the odds over all generator
+clock's search in the page (in its Web Workers, from the moment it is asked for, a second
+after the page is ready, to the last start listed) and in the tool (the whole command):
+in 1 and in 2 workers against the tool's --threads 1 and 2, then in as many as the page
+runs side by side against the tool on every core it is given; the same searches as a
+player meets them who follows a link to them (the page opened afresh at the search's
+address, from the opening to the last start); the odds over all generator
 states (from the press of the button to the report), and the page's size; in headless
 Chromium, headless Firefox and WebKitGTK. The page and the tool take turns, run after
 run, so that a machine whose speed drifts slows both alike; each line gives the medians
@@ -14,7 +16,7 @@ and the page against the tool as a ratio, and the last lines whether each aim is
 --quick runs each once, and after Chromium only the ready time and a year's search.
 --runs N runs each N times (9). --against OTHER.html measures only the start, of both
 pages turn by turn.
-It measures on whatever cores it is given (taskset -c 0,1 for two).
+It measures on whatever cores it is given (taskset -c 2,3 for two).
 Everything the browsers write goes into one folder, removed at the end, however the run
 ends short of a kill."""
 import os
@@ -30,6 +32,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import engines  # noqa: E402  the page tests' browsers, each in a folder of its own
 
 PICK = "3 8 9 11 19"
+WORKERS = (1, 2)  # the page's workers and the tool's threads, side by side
 SEARCHES = [
     ("a year, 2026", "2026-01-01T00:00:00Z", "2026-12-31T23:59:59Z"),
     ("the whole clock, 1970 to 2106", "1970-01-01T00:00:00Z", "2106-02-07T06:28:15Z"),
@@ -63,10 +66,13 @@ def page_ready(driver, url):
     return page_start(driver, url)[0]
 
 
-def page_search(driver, url, start, end):
-    # As a player would: the page open and ready, then a search asked for.
+def page_search(driver, url, start, end, workers=None):
+    # As a player would: the page open and ready, then a search asked for; in as many
+    # workers as it runs side by side, or as many as given.
     page_ready(driver, url)
     time.sleep(1)
+    if workers:
+        driver.execute_script("document.body.dataset.searchWorkers = arguments[0]", str(workers))
     driver.execute_script("location.hash = arguments[0]",
                           "#find=" + PICK.replace(" ", "%20") + f"&from={start}&to={end}")
     wait(driver, "return document.getElementById('find-status').dataset.state === 'done'")
@@ -99,9 +105,10 @@ def tool_generator_odds(tool):
     return (time.monotonic() - began) * 1000
 
 
-def tool_search(tool, start, end):
+def tool_search(tool, start, end, threads=None):
     began = time.monotonic()
-    out = subprocess.run([tool, "--find", PICK, "--from", start, "--to", end], check=True,
+    out = subprocess.run([tool, "--find", PICK, "--from", start, "--to", end]
+                         + (["--threads", str(threads)] if threads else []), check=True,
                          capture_output=True, env=dict(os.environ, TZ="Asia/Tokyo")).stdout
     return (time.monotonic() - began) * 1000, out.count(b"\n")
 
@@ -222,6 +229,13 @@ def measure(driver, url, empty, tool, runs, whole):
         f"median of {runs}; an empty page: {baseline[1]:.0f} ms")
     figures.append(("painted", painted, READY_AIM))
     for name, start, end in SEARCHES if whole else SEARCHES[:1]:
+        for workers in WORKERS:
+            pages, tools = side_by_side(runs, lambda: page_search(driver, url, start, end, workers),
+                                        lambda: tool_search(tool, start, end, workers))
+            in_page = statistics.median(took for took, _ in pages)
+            natively = statistics.median(took for took, _ in tools)
+            row(f"--find, {name}, {workers} worker(s) / --threads {workers}", f"{in_page:.0f} ms",
+                f"{natively:.0f} ms", f"{in_page / natively:.2f}x, medians of {runs}")
         for how, search in (("", page_search), (", from a link", page_followed)):
             pages, tools = side_by_side(runs, lambda: search(driver, url, start, end),
                                         lambda: tool_search(tool, start, end))
@@ -230,8 +244,7 @@ def measure(driver, url, empty, tool, runs, whole):
             same = {found for _, found in pages} == {found for _, found in tools}
             row(f"--find, {name}{how}", f"{in_page:.0f} ms", f"{natively:.0f} ms",
                 f"{in_page / natively:.2f}x, medians of {runs}, {pages[0][1]} found{'' if same else ', COUNTS DIFFER'}")
-            if not how:
-                figures.append((name.split(",")[0], in_page / natively, RATIO_AIM))
+            figures.append((name.split(",")[0] + how, in_page / natively, RATIO_AIM))
     if whole:
         reported = driver.execute_script("return navigator.hardwareConcurrency")
         rounds = max(1, runs // 3)
