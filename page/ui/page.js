@@ -1226,7 +1226,7 @@ async function start(second) {
   afterFrame(rest);
 }
 
-// The zone, the forms' times (the day the page opened), and a worker waiting.
+// The zone, the forms' times (the day the page opened), and the workers waiting.
 function fillForms(second) {
   $("zone").textContent = wasm.zone;
   const now = wasm.time(second);
