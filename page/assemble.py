@@ -2,10 +2,11 @@
 """Puts the page together into one self-contained HTML file, and beside it what a
 server of the page also hands out for a phone's home screen:
 
-    assemble.py --module MODULE.wasm --logo LOGO.png --logo-dark LOGO-DARK.png \\
+    assemble.py --module MODULE.wasm --first-pick FIRST-PICK.wasm --logo LOGO.png --logo-dark LOGO-DARK.png \\
         --icon ICON.png --home-icon ICON192.png --home-icon ICON512.png OUT.html
 
-The module goes in gzipped and in base64, the script and the style inline, each let
+The module goes in gzipped and in base64, the picker's small module of its first pick
+in base64, the script and the style inline, each let
 in by its hash in the page's Content-Security-Policy, and the program's logo (one for
 a dark background too) and icon as data: addresses, which the policy lets in as images
 and nothing else. Beside OUT.html, named after it: OUT.webmanifest, the web app
@@ -113,7 +114,7 @@ def write(folder, name, data):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    for option in ("module", "logo", "logo-dark", "icon"):
+    for option in ("module", "first-pick", "logo", "logo-dark", "icon"):
         parser.add_argument(f"--{option}", required=True)
     parser.add_argument("--home-icon", action="append", required=True, help="a square PNG (give each)")
     parser.add_argument("out", metavar="OUT.html")
@@ -147,7 +148,8 @@ def main():
         "form-action 'none'",
     ])
     page = filled(read("page.html"), "page.html", {
-        "@CSP@": csp, "@STYLE@": style, "@MODULE@": base64.b64encode(packed).decode(), "@WORKER@": worker,
+        "@CSP@": csp, "@STYLE@": style, "@MODULE@": base64.b64encode(packed).decode(),
+        "@FIRST_PICK@": base64.b64encode(read_bytes(args.first_pick)).decode(), "@WORKER@": worker,
         "@SCRIPT@": script, "@LOGO@": data_address(args.logo), "@LOGO_DARK@": data_address(args.logo_dark),
         "@ICON@": data_address(args.icon)})
 

@@ -178,6 +178,51 @@ Json& Figure(Json& json, std::uint64_t figure, Wide total)
     return json.Key("figure").String(std::to_string(figure)).Key("ratio").String(Decimal(RatioToUniform(figure, total), 9));
 }
 
+// Found starts cross to the page as numbers, a batch at a time: the page writes out
+// only those it shows (tv_found_lines), and the CSV's lines when they are asked for.
+// Writing out all 25,542 of the whole clock's took a sixth to a quarter of its search.
+// Progress comes after the starts found before it.
+struct PageStarts {
+    std::vector<double> batch;
+    long long count = 0;
+
+    void Send()
+    {
+        if (!batch.empty())
+            PageFound(batch.data(), static_cast<int>(batch.size() / 2));
+        batch.clear();
+    }
+
+    FoundStart Found()
+    {
+        return [this](std::int64_t second, int press) {
+            batch.push_back(static_cast<double>(second));
+            batch.push_back(press);
+            ++count;
+            if (batch.size() >= 2 * kFoundBatch)
+                Send();
+        };
+    }
+
+    SearchProgress Progress()
+    {
+        return [this](std::int64_t done, std::int64_t total) {
+            Send();
+            PageProgress(static_cast<double>(done), static_cast<double>(total));
+        };
+    }
+};
+
+// The states of the pick being searched, for the spans of a search in parts.
+std::vector<std::uint32_t> States;
+
+// A window of whole seconds from 1970 to 9999 whose first comes before its last, as the
+// parts of a search take it.
+bool SearchWindow(double from, double to)
+{
+    return WholeIn(from, 0, static_cast<double>(kLastSecond)) && WholeIn(to, from, static_cast<double>(kLastSecond));
+}
+
 }  // namespace
 
 extern "C" {
@@ -225,37 +270,61 @@ EXPORT(tv_find) int tv_find(int checkOnly)
         return Refuse(FieldOf(search.refused), search.refusal);
     const Search& asked = search.value;
     Json json;
-    if (checkOnly)
-        return Answer(json.BeginObject().EndObject());
-    // Found starts cross to the page as numbers, a batch at a time: the page writes out
-    // only those it shows (tv_found_lines), and the CSV's lines when they are asked for.
-    // Writing out all 25,542 of the whole clock's took a sixth to a quarter of its search.
-    // Progress comes after the starts found before it.
-    long long found = 0;
-    std::vector<double> batch;
-    const auto send = [&batch] {
-        if (!batch.empty())
-            PageFound(batch.data(), static_cast<int>(batch.size() / 2));
-        batch.clear();
-    };
-    FindStarts(
-        asked.wanted, asked.from, asked.to, asked.draws,
-        [&](std::int64_t second, int press) {
-            batch.push_back(static_cast<double>(second));
-            batch.push_back(press);
-            ++found;
-            if (batch.size() >= 2 * kFoundBatch)
-                send();
-        },
-        [&send](std::int64_t done, std::int64_t total) {
-            send();
-            PageProgress(static_cast<double>(done), static_cast<double>(total));
-        });
-    send();
-    json.BeginObject().Key("found").Number(found).Key("pick");
+    if (checkOnly) {
+        // What was read, as the parts of a search below take it.
+        json.BeginObject().Key("wanted").Number(asked.wanted).Key("from").Number(asked.from);
+        return Answer(json.Key("to").Number(asked.to).Key("draws").Number(asked.draws).EndObject());
+    }
+    PageStarts starts;
+    FindStarts(asked.wanted, asked.from, asked.to, asked.draws, starts.Found(), starts.Progress());
+    starts.Send();
+    json.BeginObject().Key("found").Number(starts.count).Key("pick");
     Numbers(json, asked.wanted);
     json.Key("from").String(UtcIso(asked.from)).Key("to").String(UtcIso(asked.to));
     return Answer(json.EndObject());
+}
+
+EXPORT(tv_find_plan) int tv_find_plan(double from, double to, int presses, int parts)
+{
+    if (!SearchWindow(from, to) || presses < 1 || presses > kMostDraws || parts < 1)
+        return NoAnswer();
+    const FindPlan plan = PlanFind(static_cast<std::int64_t>(from), static_cast<std::int64_t>(to), presses, parts);
+    Json json;
+    json.BeginObject().Key("worksBack").Bool(plan.worksBack).Key("spans").Number(plan.spans);
+    return Answer(json.Key("work").Number(plan.work).EndObject());
+}
+
+EXPORT(tv_states_part) int tv_states_part(std::uint32_t wanted, int part, int parts)
+{
+    if (parts < 1 || part < 0 || part >= parts)
+        return 0;
+    PageStarts starts;
+    States = StatesPart(wanted, part, parts, starts.Progress());
+    return static_cast<int>(States.size());
+}
+
+EXPORT(tv_states) std::uint32_t* tv_states(int count)
+{
+    States.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return States.data();
+}
+
+EXPORT(tv_span_starts) int tv_span_starts(std::uint32_t wanted, double from, double to, int presses, int parts, double span)
+{
+    if (!SearchWindow(from, to) || presses < 1 || presses > kMostDraws || parts < 1)
+        return NoAnswer();
+    const FindPlan plan = PlanFind(static_cast<std::int64_t>(from), static_cast<std::int64_t>(to), presses, parts);
+    if (!WholeIn(span, 0, static_cast<double>(plan.spans - 1)))
+        return NoAnswer();
+    const SecondSpan seconds = SpanOf(plan, static_cast<std::int64_t>(span));
+    PageStarts starts;
+    if (plan.worksBack)
+        StartsFromStates(wanted, States, seconds, presses, starts.Found(), starts.Progress());
+    else
+        ScanStarts(wanted, seconds.first, seconds.last, presses, starts.Found(), starts.Progress());
+    starts.Send();
+    Json json;
+    return Answer(json.BeginObject().Key("found").Number(starts.count).EndObject());
 }
 
 EXPORT(tv_picker_start) int tv_picker_start(double second)
@@ -441,6 +510,12 @@ EXPORT(tv_generator_part) const std::uint64_t* tv_generator_part(int part)
     if (part >= 0 && part < kGeneratorParts)
         CountGeneratorPart(part, 1, PartBuffer.data());
     return PartBuffer.data();
+}
+
+EXPORT(tv_count_sample) void tv_count_sample()
+{
+    static std::vector<std::uint64_t> sample(kPickCount);
+    CountPicksByFirstStep(0, std::uint64_t{1} << 15, 1, sample.data());
 }
 
 EXPORT(tv_generator_buffer) std::uint64_t* tv_generator_buffer()

@@ -31,8 +31,26 @@ int tv_replay(int bySeed);
 // found(starts, count) in order, some at a time: `count` pairs of doubles,
 // the second and the press; progress(done, total) is called as the search goes
 // on, after the starts found before it. Then {"found": count, "pick", "from",
-// "to"}. With checkOnly, the arguments are read and nothing is searched: {}.
+// "to"}. With checkOnly, the arguments are read and nothing is searched: {"wanted"
+// (the pick as a set, bit n for number n), "from" and "to" (seconds), "draws"}.
 int tv_find(int checkOnly);
+
+// The same search in parts, for Web Workers with a module each, over the values
+// tv_find(1) answers, put together as find.h says (FindPlan and what follows it).
+// Each part calls found() and progress() as tv_find does, progress in the units of
+// the plan's "work". A call with a window or draws tv_find would refuse, or a part
+// or span out of range, answers 1 (tv_states_part: no states).
+// The plan for about `parts` parts at once: {"worksBack", "spans", "work"}.
+int tv_find_plan(double from, double to, int presses, int parts);
+// Stage 1 of working back, StatesPart: the part's states into the module's states;
+// returns how many.
+int tv_states_part(std::uint32_t wanted, int part, int parts);
+// The module's states, made `count` long (those there are kept): to read what
+// tv_states_part put there, or to write all the search's states in for its spans.
+std::uint32_t* tv_states(int count);
+// The starts of span `span` of tv_find_plan(from, to, presses, parts): from the
+// module's states if the plan works back, else by ScanStarts. {"found": count}.
+int tv_span_starts(std::uint32_t wanted, double from, double to, int presses, int parts, double span);
 
 // The picker, as the program: tv_picker_start seeds the generator with a clock
 // reading, whole seconds since 1970 (modulo 2^32, as the program seeds), and
@@ -92,6 +110,9 @@ const std::uint64_t* tv_generator_part(int part);
 std::uint64_t* tv_generator_buffer();
 // Adds the buffer to the count; returns how many parts have been added.
 int tv_generator_add();
+// A small fixed piece of the same count, 2^15 states into a table that nothing reads,
+// for the page to time its workers by.
+void tv_count_sample();
 }
 
 #endif

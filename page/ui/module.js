@@ -83,6 +83,17 @@ async function loadWasm(bytes, hooks = {}) {
     zone: localZone(),
     replay: (start, draws, bySeed) => call(api.tv_replay, [start, draws], bySeed ? 1 : 0),
     find: (pick, from, to, draws, checkOnly) => call(api.tv_find, [pick, from, to, draws], checkOnly ? 1 : 0),
+    // The search in parts (api.h): `asked` is what find(..., true) answers.
+    findPlan: (asked, parts) => call(api.tv_find_plan, [], asked.from, asked.to, asked.draws, parts),
+    // In a worker: a part of stage 1's states, copied out.
+    statesPart(asked, part, parts) {
+      const count = api.tv_states_part(asked.wanted, part, parts);
+      return copyOut(Uint32Array, api.tv_states(count), count);
+    },
+    // In a worker: all the states, for the spans after.
+    useStates: (states) => copyIn(api.tv_states, states),
+    spanStarts: (asked, parts, span) =>
+      call(api.tv_span_starts, [], asked.wanted, asked.from, asked.to, asked.draws, parts, span),
     // Found starts (pairs of second and press, as find hands them over) as the CSV's
     // lines, "second,utc,local,press\r\n" each.
     foundLines(starts) {
@@ -100,6 +111,8 @@ async function loadWasm(bytes, hooks = {}) {
     generatorParts: () => api.tv_generator_parts(),
     // In a worker: one part's counts, copied out of the module's memory.
     countPart: (part) => copyOut(BigUint64Array, api.tv_generator_part(part), pickCount),
+    // In a worker: a small fixed piece of the count, which the page times.
+    countSample: () => api.tv_count_sample(),
     // In the page: adds a part's counts; returns how many parts are in.
     addPart(counts) {
       copyIn(() => api.tv_generator_buffer(), counts);

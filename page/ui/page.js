@@ -510,7 +510,7 @@ const findList = pagedList($("find-results"), $("find-more"), (start) => {
   item.append(readingNode(utc, local), " ", pressed, " ", link);
   return item;
 });
-let searcher = null;
+let search = null; // the search running (searchInParts)
 
 // The search's progress and its Cancel show while it runs; its words say how it ended.
 function setState(state) {
@@ -534,35 +534,166 @@ function setCount(count) {
   $("find-count").textContent = count.toLocaleString(lang === "ja" ? "ja-JP" : "en-US");
 }
 
-function stopSearch() {
-  if (searcher) searcher.terminate();
-  searcher = null;
-  keepSpare();
+// Ends the search: its workers, done, wait for the next one; cut short (Cancel, a new
+// search), those busy are ended wherever they are, and others made to wait in their place.
+function stopSearch(done) {
+  if (search) search.stop(done);
+  search = null;
   if (oddsDue) setTimeout(workOutOdds);
+  if (!calibration && calibrationDue) setTimeout(calibrate);
 }
 
-// A worker with the module handed over; one is kept waiting, so that a search
-// starts at once. The next is made once the work is over, not beside it: its start
-// took the cores from a whole-clock search.
-let spareWorker = null;
+// --- the workers ----------------------------------------------------------------------
+
+// The page's workers, each with the compiled module handed over, are made once and kept
+// for the searches and parts after: a new one runs its first search on the engine's
+// quickly made code. As many wait as run side by side (`cores`), so that a search starts
+// at once. A new one is made once work is over, not beside it: its start took a core from
+// a search.
+const waiting = [];
+let cores = 0; // how many workers run side by side; 0 until calibrate() has found it
+// Until then, as many as the browser reports, at most two: more than run side by side
+// took cores from each other, and two are found on all but the smallest machines.
+const workersKept = () => cores || Math.min(2, navigator.hardwareConcurrency || 1);
 function newWorker() {
+  workerUrl ||= URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
   const worker = new Worker(workerUrl);
   worker.postMessage({ type: "init", module: compiledWasm });
+  document.body.dataset.workersMade = Number(document.body.dataset.workersMade || 0) + 1;
   return worker;
 }
+// Made in the place of those ended, or the first, while fewer wait than run side by side.
 function keepSpare() {
-  if (!spareWorker) spareWorker = newWorker();
+  while (waiting.length < workersKept()) waiting.push(newWorker());
 }
 // onMessage(worker, data) takes its messages, and {type: "failed", message} if it fails.
 function startWorker(onMessage) {
-  const worker = spareWorker || newWorker();
-  spareWorker = null;
+  const worker = waiting.pop() || newWorker();
   worker.onmessage = ({ data }) => onMessage(worker, data);
   worker.onerror = (event) => {
     event.preventDefault();
     onMessage(worker, { type: "failed", message: event.message });
   };
   return worker;
+}
+// A worker whose work is over waits for the next, while fewer wait than run side by side.
+function release(worker) {
+  worker.onmessage = worker.onerror = null;
+  if (waiting.length < workersKept()) waiting.push(worker);
+  else worker.terminate();
+}
+
+// How many workers run side by side: the cores the browser reports, which some report
+// past what the page may use (all the machine's, whatever share of them it has), so
+// found by timing small pieces of the count in one worker, then in 2, 4... at once: k
+// workers on c cores count what c count. Done once, in
+// the background when no search runs beside it, or at once for the count
+// (calibrate(true)). Its workers are the ones kept waiting.
+const kMostWorkers = 16; // the count's parts: more could never help it
+const kLeastGain = 1.4; // what twice the workers must count, against half as many
+// Pieces a new worker counts first: WebKit's optimised code came to each of its workers
+// after some 50 ms of its own.
+const kWarmPieces = 40;
+// How long the workers count at a time, and the last part of it that is timed: the
+// better of two such rounds, since a round now and then ran at half speed or less.
+const kSampleMs = 40;
+const kTimedMs = 20;
+let calibration = null; // the promise of `cores`, once asked for
+let calibrationDue = false; // asked for while a search ran
+let timing = false; // while it times the workers
+let calibrationDisturbed = false; // a search started while it timed
+function calibrate(now) {
+  if (calibration) return calibration;
+  if (search && !now) {
+    calibrationDue = true;
+    return null;
+  }
+  calibrationDue = false;
+  calibrationDisturbed = false;
+  calibration = (async () => {
+    timing = true;
+    const reported = Math.max(1, Math.min(kMostWorkers, navigator.hardwareConcurrency || 1));
+    const workers = [];
+    let found = 1;
+    try {
+      // How many pieces one worker counts a millisecond alone, past the engine's quickly
+      // made code.
+      workers.push(startWorker(() => {}));
+      await warmed(workers);
+      let { alone } = await sampledBy(workers, kSampleMs);
+      if (!alone) throw new Error("the worker counted nothing");
+      // Then 2, 4... at once, as long as twice the workers count clearly more and each
+      // had a core, up to as many as reported: k workers on c cores count what c count.
+      // Each new one counts a while first, for its module and the engine's optimised code.
+      let had = 1;
+      for (let count = 1; count < reported && found === count;) {
+        const before = count;
+        count = Math.min(2 * count, reported);
+        const added = [];
+        while (workers.length + added.length < count) added.push(startWorker(() => {}));
+        await warmed(added);
+        workers.push(...added);
+        const round = await sampledBy(workers, kSampleMs);
+        // A worker of these that counted quicker shows that one alone was held back.
+        alone = Math.max(alone, round.alone);
+        const side = round.counted / alone;
+        if (side < kLeastGain * had) break;
+        // As many as they had cores between them, give or take a quarter of one.
+        found = Math.min(count, Math.max(before + 1, Math.ceil(side - 0.25)));
+        had = side;
+      }
+      cores = found;
+      workers.forEach(release);
+    } catch {
+      cores = 1;
+      workers.forEach((worker) => worker.terminate());
+      keepSpare();
+    }
+    timing = false;
+    document.body.dataset.cores = cores;
+    // A search that started meanwhile took a core from the timing: once it is over, it
+    // is timed again.
+    if (calibrationDisturbed) {
+      calibration = null;
+      calibrationDue = true;
+    }
+    return cores;
+  })();
+  return calibration;
+}
+// The workers count pieces side by side for ms: how many they counted a millisecond,
+// over the last kTimedMs of it or less, while all of them were counting, and the most
+// that one of them did alone. Timed by the workers: the page's own clock would add the
+// messages' way.
+async function sampledBy(workers, ms) {
+  const [first, second] = [await sampledOnce(workers, ms), await sampledOnce(workers, ms)];
+  return first.counted > second.counted ? first : second;
+}
+
+async function sampledOnce(workers, ms) {
+  const until = performance.timeOrigin + performance.now() + ms;
+  const ends = await Promise.all(workers.map((worker) => sampled(worker, { until })));
+  const from = Math.max(until - kTimedMs, ...ends.map((times) => times[0]));
+  const to = Math.min(...ends.map((times) => times.at(-1)));
+  const each = ends.map((times) => times.filter((end) => end > from && end <= to).length / (to - from));
+  return to > from ? { counted: each.reduce((sum, rate) => sum + rate, 0), alone: Math.max(...each) }
+    : { counted: 0, alone: 0 };
+}
+
+function warmed(workers) {
+  return Promise.all(workers.map((worker) => sampled(worker, { pieces: kWarmPieces })));
+}
+
+// When each piece the worker counted, as asked, ended.
+function sampled(worker, asked) {
+  return new Promise((resolve, reject) => {
+    worker.onmessage = ({ data }) => data.type === "sampled" && resolve(data.ends);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      reject(new Error(event.message));
+    };
+    worker.postMessage({ type: "sample", ...asked });
+  });
 }
 
 function findForm() {
@@ -597,25 +728,152 @@ function find(fromForm) {
   document.body.dataset.last = "find";
   if (fromForm) bringIntoView($("find-result-title"));
   performance.mark("find-start");
-  searcher = startWorker((worker, data) => {
-    if (worker !== searcher) return;
-    if (data.type === "found") {
-      for (const starts of data.parts) found.add(starts);
+  if (timing) calibrationDisturbed = true;
+  const workers = searchWorkers();
+  $("find-progress").dataset.workers = workers;
+  search = searchInParts(check, workers, {
+    found(parts) {
+      for (const starts of parts) found.add(starts);
       findList.grown();
       setCount(found.length);
-    } else if (data.type === "progress") {
-      $("find-progress").max = data.total;
-      $("find-progress").value = data.done;
-    } else if (data.type === "done" || data.type === "failed") {
+    },
+    progress(done, total) {
+      $("find-progress").max = total;
+      $("find-progress").value = done;
+    },
+    over(answer) {
       performance.mark("find-done");
-      stopSearch();
-      const answer = data.answer || { error: data.message };
+      stopSearch(!answer.error);
       setState(answered("find", answer) ? "failed" : "done");
       if (!answer.error) offerCsv();
-    }
+    },
   });
-  searcher.postMessage({ type: "find", ...input });
   return input;
+}
+
+// How many workers a search runs in: as many as run side by side, or, where the page's
+// tests set it, `data-search-workers` on the body.
+function searchWorkers() {
+  return Number(document.body.dataset.searchWorkers) || workersKept();
+}
+
+// A search in parts over `count` workers, put together as find.h says: first the states
+// that give the pick, a part at a time to each worker free, joined in order of part and
+// handed to each worker; then the window's spans, one at a time to each worker free. A
+// span's starts are shown once every span before it has ended, and kept until then; at
+// most two spans a worker are handed out past the first not ended, so that few are kept.
+// Each worker tells its own part's progress, and the bar shows their sum. on.found(parts)
+// takes starts as a worker hands them over, on.progress(done, total), and on.over(answer)
+// the end, {} or {error}. Returns {stop(done)}, which releases the workers, or, cut short,
+// ends those busy at once.
+const kPartsAWorker = 8; // so that a worker slow to start holds the others up little
+function searchInParts(asked, count, on) {
+  const parts = kPartsAWorker * count;
+  const plan = wasm.findPlan(asked, parts);
+  const total = Math.max(1, plan.work || 0);
+  const stateParts = plan.worksBack ? parts : 0;
+  const partStates = [];
+  let states = stateParts ? null : new Uint32Array(0); // all, once every part is in
+  let partsIn = 0;
+  let nextPart = 0;
+  let nextSpan = 0;
+  let shown = 0; // the spans whose starts are all shown
+  const early = new Map(); // a span's starts found before every span before it ended
+  const ended = new Set(); // spans ended, not yet shown
+  const haveStates = new Set();
+  const idle = new Set();
+  const doing = new Map(); // each worker's progress in its part
+  let doneBefore = 0; // the progress of the parts ended
+  let over = false;
+
+  const tell = () => on.progress(Math.min(total - 1, doneBefore + [...doing.values()].reduce((a, b) => a + b, 0)),
+    total);
+  const give = (worker) => {
+    idle.delete(worker);
+    if (nextPart < stateParts) {
+      worker.postMessage({ type: "states", asked, part: nextPart++, parts });
+    } else if (states && nextSpan < plan.spans && nextSpan < shown + 2 * count) {
+      worker.postMessage({ type: "span", asked, parts, span: nextSpan++, states: haveStates.has(worker) ? null : states });
+      haveStates.add(worker);
+    } else {
+      idle.add(worker);
+    }
+  };
+  const partEnded = (worker) => {
+    doneBefore += doing.get(worker);
+    doing.set(worker, 0);
+  };
+  const finish = (answer) => {
+    over = true;
+    on.over(answer);
+  };
+  const message = (worker, data) => {
+    if (over) return;
+    if (data.type === "progress") {
+      doing.set(worker, data.done);
+      tell();
+    } else if (data.type === "found") {
+      if (data.span === shown) on.found(data.parts);
+      else early.set(data.span, [...(early.get(data.span) || []), ...data.parts]);
+    } else if (data.type === "states") {
+      partEnded(worker);
+      partStates[data.part] = data.states;
+      if (++partsIn === stateParts) states = joined(partStates);
+      [worker, ...idle].forEach(give);
+    } else if (data.type === "span" && data.answer.error) {
+      finish(data.answer);
+    } else if (data.type === "span") {
+      partEnded(worker);
+      ended.add(data.span);
+      while (ended.delete(shown)) {
+        shown += 1;
+        if (early.has(shown)) on.found(early.get(shown));
+        early.delete(shown);
+      }
+      if (shown === plan.spans) {
+        on.progress(total, total);
+        finish({});
+      } else {
+        [worker, ...idle].forEach(give);
+      }
+    } else if (data.type === "failed") {
+      finish({ error: data.message });
+    }
+  };
+  const workers = [];
+  for (let i = 0; i < count; i++) {
+    const worker = startWorker(message);
+    workers.push(worker);
+    doing.set(worker, 0);
+  }
+  if (plan.error) {
+    workers.forEach((worker) => idle.add(worker));
+    setTimeout(() => finish(plan));
+  } else {
+    tell();
+    workers.forEach(give);
+  }
+  return {
+    stop(done) {
+      over = true;
+      for (const worker of workers) {
+        if (done || idle.has(worker)) release(worker);
+        else worker.terminate();
+      }
+      keepSpare();
+    },
+  };
+}
+
+// Typed arrays one after another in one.
+function joined(arrays) {
+  const all = new arrays[0].constructor(arrays.reduce((length, array) => length + array.length, 0));
+  let at = 0;
+  for (const array of arrays) {
+    all.set(array, at);
+    at += array.length;
+  }
+  return all;
 }
 
 // The CSV's lines are written out when it is asked for: most searches are never saved,
@@ -802,7 +1060,7 @@ const odds = {};
 let oddsDue = null; // while a search holds them back, the timer that works them out at the latest
 function workOutOdds() {
   if (odds.independent) return;
-  if (searcher && !oddsDue) {
+  if (search && !oddsDue) {
     oddsDue = setTimeout(workOutOdds, 1000);
     return;
   }
@@ -834,6 +1092,7 @@ function showPickChance() {
 }
 
 function pickOdds() {
+  if (!wasm) return;
   const { values, refusal } = readForm("odds", ["pick"]);
   const independent = refusal || wasm.pickOdds("independent", values.pick);
   if (answered("odds", independent)) {
@@ -854,8 +1113,10 @@ $("odds-pick-form").addEventListener("submit", (event) => {
 });
 $("odds-model").addEventListener("change", showOdds);
 
-// The count over all 2^32 states, in parts shared out over a few workers.
-$("odds-count").addEventListener("click", () => {
+// The count over all 2^32 states, in parts shared out over as many workers as run side
+// by side.
+$("odds-count").addEventListener("click", async () => {
+  if (!wasm) return;
   const button = $("odds-count");
   button.disabled = true;
   button.textContent = t("counting");
@@ -864,19 +1125,21 @@ $("odds-count").addEventListener("click", () => {
   progress.max = parts;
   progress.value = 0;
   let next = 0;
-  const workers = [];
+  const working = new Set();
   const give = (worker) => {
-    if (next < parts) worker.postMessage({ type: "part", part: next++ });
-    else worker.terminate();
-  };
-  const end = () => {
-    workers.forEach((worker) => worker.terminate());
-    keepSpare();
-    button.textContent = t("count");
+    if (next < parts) {
+      worker.postMessage({ type: "part", part: next++ });
+      return;
+    }
+    working.delete(worker);
+    release(worker);
   };
   const counted = (worker, data) => {
     if (data.type === "failed") {
-      end();
+      working.forEach((other) => other.terminate());
+      working.clear();
+      keepSpare();
+      button.textContent = t("count");
       button.disabled = false;
       answered("odds", { error: data.message });
       return;
@@ -886,44 +1149,91 @@ $("odds-count").addEventListener("click", () => {
     progress.value = added;
     give(worker);
     if (added === parts) {
-      end();
+      button.textContent = t("count");
       odds.generator = wasm.odds("generator");
       $("odds-model").querySelector("[value=generator]").disabled = false;
       showOdds();
       if ($("odds-pick").value.trim()) pickOdds();
     }
   };
-  for (let i = 0; i < Math.max(1, Math.min(4, navigator.hardwareConcurrency || 2)); i++) {
-    workers.push(startWorker(counted));
-    give(workers[i]);
+  progress.dataset.workers = await calibrate(true);
+  for (let i = 0; i < cores; i++) {
+    const worker = startWorker(counted);
+    working.add(worker);
+    give(worker);
   }
 });
 
 // --- start ----------------------------------------------------------------------------
 
-async function start() {
-  const text = $("wasm-module").textContent.trim();
-  const packed = Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+// Runs fn once the next frame has been drawn; at once where no frame is drawn (a page
+// hidden), which would otherwise wait until it is shown.
+function afterFrame(fn) {
+  if (document.hidden) setTimeout(fn);
+  else requestAnimationFrame(() => setTimeout(fn));
+}
+
+// The bytes of a module the page carries in base64.
+function moduleBytes(id) {
+  const text = $(id).textContent.trim();
+  return Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+}
+
+// The first pick, from the picker's own small module, compiled at once: the first frame
+// shows it while the whole module is still being inflated and compiled, which then
+// shows the same pick with its start and seed. Where the small one fails, the whole
+// one shows it all the same.
+function showFirstPick(second) {
+  try {
+    const { exports } = new WebAssembly.Instance(new WebAssembly.Module(moduleBytes("wasm-first-pick")));
+    exports._initialize();
+    const pick = new Int32Array(exports.memory.buffer, exports.tv_first_pick(second), 5);
+    pickerBoxes().forEach((box, k) => { box.textContent = String(pick[k]); });
+    markPainted();
+  } catch {
+    // The whole module shows it.
+  }
+}
+
+// For the benchmarks: the first frame drawn with a pick in it.
+let painting = false;
+function markPainted() {
+  if (!painting) afterFrame(() => performance.mark("painted"));
+  painting = true;
+}
+
+async function start(second) {
+  const packed = moduleBytes("wasm-module");
   const bytes = await new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"))).arrayBuffer();
   compiledWasm = await WebAssembly.compile(bytes);
   wasm = await loadWasm(compiledWasm);
-  workerUrl = URL.createObjectURL(new Blob([$("worker-source").textContent], { type: "text/javascript" }));
-  keepSpare();
+  startPicker(second);
+  markPainted();
+  $("loading").hidden = true;
+  performance.mark("ready"); // for the benchmarks, as are the marks of a search
+  // Only the pick comes before the first frame; the rest of the page after it. A search
+  // the address asks for starts at once, though, before anything else.
+  const rest = () => {
+    if (document.body.dataset.ready) return;
+    fillForms(second);
+    document.body.dataset.ready = "true";
+    setTimeout(addChoosers);
+    setTimeout(workOutOdds);
+    setTimeout(calibrate);
+  };
+  if (location.hash.includes("=")) rest();
+  showAddress();
+  afterFrame(rest);
+}
+
+// The zone, the forms' times (the day the page opened), and the workers waiting.
+function fillForms(second) {
   $("zone").textContent = wasm.zone;
-  // The clock, read once: the picker's start, and the day the forms begin at.
-  const second = Math.floor(Date.now() / 1000);
   const now = wasm.time(second);
   $("replay-start").value = now.local.slice(0, 19);
   $("find-from").value = now.local.slice(0, 10) + "T00:00:00";
   $("find-to").value = now.local.slice(0, 10) + "T23:59:59";
-  startPicker(second);
-  applyLanguage();
-  $("loading").hidden = true;
-  document.body.dataset.ready = "true";
-  performance.mark("ready"); // for the benchmarks, as are the marks of a search
-  showAddress();
-  setTimeout(addChoosers);
-  setTimeout(workOutOdds);
+  keepSpare();
 }
 
 $("lang").addEventListener("click", () => {
@@ -932,6 +1242,9 @@ $("lang").addEventListener("click", () => {
 });
 window.addEventListener("hashchange", showAddress);
 applyLanguage();
-start().catch((error) => {
+// The clock, read once: the picker's start, and the day the forms begin at.
+const openedAt = Math.floor(Date.now() / 1000);
+showFirstPick(openedAt);
+start(openedAt).catch((error) => {
   $("loading").replaceChildren(t("cannotRun"), ...inLanguages({ lang: "en", text: error.message }));
 });

@@ -1,7 +1,7 @@
 """Finding the starts that show a pick: the page lists the tool's lines, the grid puts a
 pick together, and a search over the whole clock shows its progress and cancels."""
 import calendar
-import os
+import itertools
 import re
 import time
 
@@ -9,8 +9,9 @@ from selenium.webdriver.common.by import By
 
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, CSV_JS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, fill, opened, readings, search,
-                      settle, state, tool_find, tool_replay, wait, wait_search)
+import fixtures
+from fixtures import (BROWSERS, CSV_JS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, cpu_seconds, fill, opened,
+                      readings, search, settle, state, tool_find, tool_replay, wait, wait_search)
 
 # Reads the CSV the page makes from then on, in the page: its count of lines, whether
 # they are in order of second and press, and a few of them.
@@ -29,29 +30,15 @@ URL.createObjectURL = (blob) => {
 };
 """
 ROW_TEXTS_JS = "return [...document.querySelectorAll('#find-results li')].map((e) => e.textContent)"
+# How many workers the page runs side by side, once it has found out; how many it made.
+CORES_JS = "return document.body.dataset.cores"
+MADE_JS = "return Number(document.body.dataset.workersMade)"
+# How many workers the page's next searches run in; "" for as many as run side by side.
+SEARCH_WORKERS_JS = "document.body.dataset.searchWorkers = arguments[0]"
 
 
 # The rows the page lists at a time: as many again come with each press of its button.
 PAGE_ROWS = 25
-
-
-def cpu_seconds(root):
-    """The processor time used so far by process root and its descendants."""
-    children, used = {}, {}
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue  # gone meanwhile
-        children.setdefault(int(fields[1]), []).append(int(pid))
-        used[int(pid)] = int(fields[11]) + int(fields[12])
-    total, todo = 0, [root]
-    while todo:
-        pid = todo.pop()
-        total += used.get(pid, 0)
-        todo += children.get(pid, [])
-    return total / os.sysconf("SC_CLK_TCK")
 
 
 def cores_busy(browser, seconds):
@@ -71,8 +58,11 @@ class Find(PageTest):
 
     def setUp(self):
         self.browser = opened(self.zone)
+        self.browser.execute_script(SEARCH_WORKERS_JS, "")
 
     def test_search_lists_the_tools_lines(self):
+        # Each in one worker and in three, whose parts must fit together as the tool's
+        # search: a week and a second is no whole number of parts of three workers.
         cases = [
             ("a day", "19 11 9 8 3", *DAY, 1),
             ("a week over a change of the clocks", "3,8,9,11,19", "2021-03-25T00:00:00", "2021-04-01T00:00:00", 3),
@@ -82,8 +72,9 @@ class Find(PageTest):
             ("the whole clock", "3 8 9 11 19", *WHOLE_CLOCK, 1),
         ]
         browser = self.browser
-        for what, pick, start, end, draws in cases:
-            with self.subTest(what):
+        for (what, pick, start, end, draws), workers in itertools.product(cases, (1, 3)):
+            with self.subTest(what, workers=workers):
+                browser.execute_script(SEARCH_WORKERS_JS, str(workers))
                 expected = tool_find(pick, start, end, draws, self.zone)
                 search(browser, pick, start, end, draws)
                 shown = wait_search(browser, 60)
@@ -101,15 +92,13 @@ class Find(PageTest):
                 href = browser.execute_script(CSV_JS)
                 self.assertRegex(href, r"^(blob|data):", f"{what}: the CSV link, once pressed")
                 text = wait(lambda: browser.execute_script("return window.tessavroCsv"), "the CSV's text", 10)
-                header, *lines = text.split("\r\n")
-                self.assertEqual(header, "second,utc,local,press", f"{what}: the CSV's header")
-                self.assertEqual(lines.pop(), "", f"{what}: the CSV's last line is not ended")
-                saved = [line.split(",") for line in lines]
-                self.assertEqual([[f"{utc} {local}", press] for _, utc, local, press in saved], expected,
-                                 f"{what}: the CSV")
-                for second, utc, _, _ in saved[:: max(1, len(saved) // 100)]:
-                    self.assertEqual(int(second), calendar.timegm(time.strptime(utc, "%Y-%m-%dT%H:%M:%SZ")),
-                                     f"{what}: the CSV's second of {utc}")
+                # The tool's lines, each with its second first.
+                lines = []
+                for line, press in expected:
+                    utc, local = line.split()
+                    second = calendar.timegm(time.strptime(utc, "%Y-%m-%dT%H:%M:%SZ"))
+                    lines.append(f"{second},{utc},{local},{press}\r\n")
+                self.assertEqual(text, "second,utc,local,press\r\n" + "".join(lines), f"{what}: the CSV")
 
     def test_a_found_start_replays(self):
         browser = self.browser
@@ -129,6 +118,40 @@ class Find(PageTest):
                 self.assertEqual(expected["picks"][-1][1].split(), ["3", "8", "9", "11", "19"], "its last pick")
                 search(browser, "3 8 9 11 19", *week, 3)
                 wait_search(browser)
+
+    def test_searches_again_in_the_workers_kept(self):
+        # Workers are made once and kept: a second search runs in those made before, and so
+        # does a search after a Cancel, which ends those busy and makes others in their place.
+        browser = self.browser
+        cores = int(wait(lambda: browser.execute_script(CORES_JS), "the page's count of its cores", 30))
+        made = browser.execute_script(MADE_JS)
+
+        def waiting():  # the workers listed, once they are those kept waiting
+            workers = browser.workers()
+            return workers if len(workers) == cores else None
+
+        listed = wait(waiting, f"{cores} workers listed", 10) if fixtures.ENGINE.lists_workers else None
+        week = ("a week", "3 8 9 11 19", "2021-03-25T00:00:00", "2021-04-01T00:00:00", 3)
+        for what, pick, start, end, draws in [("a day", "19 11 9 8 3", *DAY, 1), week]:
+            with self.subTest(what):
+                search(browser, pick, start, end, draws)
+                self.assertEqual(wait_search(browser)["find"]["rows"], tool_find(pick, start, end, draws, self.zone),
+                                 what)
+                self.assertEqual(browser.execute_script(MADE_JS), made, f"workers made for {what}")
+                if listed is not None:
+                    self.assertEqual(sorted(browser.workers()), sorted(listed), f"the workers listed after {what}")
+        search(browser, "3 8 9 11 19", *WHOLE_CLOCK, 1000)
+        wait(lambda: float(state(browser)["findProgress"][0]) > 0, "the search's progress", 30)
+        click(browser, "find-cancel")
+        wait(lambda: state(browser)["findState"] == "cancelled", "the Cancel", 5)
+        # One made in the place of each of the search's workers busy at Cancel.
+        remade = browser.execute_script(MADE_JS)
+        self.assertIn(remade - made, range(1, cores + 1), "workers made after a Cancel")
+        _, pick, start, end, draws = week
+        search(browser, pick, start, end, draws)
+        self.assertEqual(wait_search(browser)["find"]["rows"], tool_find(pick, start, end, draws, self.zone),
+                         "the search after a Cancel")
+        self.assertEqual(browser.execute_script(MADE_JS), remade, "workers made for the search after a Cancel")
 
     def test_more_lists_the_next_rows(self):
         # 2026 holds 188 starts of this pick: a page of them, then a page more at each
@@ -183,8 +206,14 @@ class Find(PageTest):
 
     def test_whole_clock_search_moves_and_cancels(self):
         browser = self.browser
-        # A thousand picks of every start: long enough (minutes) to be seen running.
-        search(browser, "3 8 9 11 19", *WHOLE_CLOCK, 1000)
+        # The workers the page keeps, once it has counted its cores; the search runs in
+        # three, all of which Cancel must stop.
+        cores = int(wait(lambda: browser.execute_script(CORES_JS), "the page's count of its cores", 30))
+        browser.execute_script(SEARCH_WORKERS_JS, "3")
+        # Three thousand picks of every start: long enough to be seen running, and for a
+        # worker left computing after Cancel to be still at it when the cores are read (a
+        # thousand took 9 s in Chromium on a 15-core machine).
+        search(browser, "3 8 9 11 19", *WHOLE_CLOCK, 3000)
         values = set()
 
         def moved():
@@ -207,6 +236,16 @@ class Find(PageTest):
         self.assertEqual(later["findState"], "cancelled")
         self.assertEqual(later["findProgress"], stopped["findProgress"], "the progress moves after Cancel")
         self.assertEqual(later["find"], stopped["find"], "results come in after Cancel")
+        # The work ends with what it shows: the browser's processes stop computing within
+        # a few seconds (what the workers had sent still arrives), and where the browser
+        # lists its workers, the cancelled ones are gone, those kept waiting the only ones
+        # left, made in their place.
+        busy = []
+        wait(lambda: busy.append(cores_busy(browser, 0.5)) or busy[-1] < searching / 4,
+             f"the search's computing to end after Cancel ({searching:.2f} cores busy while searching)", 5)
+        with self.subTest("the workers left"):
+            self.needs("lists_workers")
+            self.assertEqual(settle(lambda: len(browser.workers()), cores), cores, "workers left after Cancel")
         # What was found stays, with how far the search went, and the CSV of it, by keyboard.
         value, maximum = later["findProgress"]
         self.assertIn(f" {int(100 * float(value) / float(maximum))} % ",
@@ -226,14 +265,6 @@ class Find(PageTest):
         for second, _, _, press in saved["some"]:
             picks = tool_replay("time", second, int(press) + 1, self.zone)["picks"]
             self.assertEqual(sorted(map(int, picks[-1][1].split())), [3, 8, 9, 11, 19], f"{second}, press {press}")
-        # The work ends with what it shows: the page's workers stop computing, and where
-        # the browser lists them, the cancelled one is gone, the spare kept waiting the only one left.
-        busy = []
-        wait(lambda: busy.append(cores_busy(browser, 0.5)) or busy[-1] < searching / 4,
-             f"the search's computing to end after Cancel ({searching:.2f} cores busy while searching)", 10)
-        with self.subTest("the workers left"):
-            self.needs("lists_workers")
-            self.assertEqual(settle(lambda: len(browser.workers()), 1), 1, "workers left after Cancel")
         # And the page searches again.
         search(browser, "3 8 9 11 19", *DAY, 1)
         self.assertEqual(wait_search(browser)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone))

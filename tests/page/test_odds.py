@@ -5,8 +5,8 @@ import re
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (HOME_ZONE, PageTest, at_width, click, csv_ratios, fill, latin_words, missing_figures, opened,
-                      resize, settle, state, tool_ok, wait)
+from fixtures import (BROWSERS, HOME_ZONE, PageTest, at_width, click, csv_ratios, fill, latin_words, loaded,
+                      missing_figures, open_page, opened, pinned, resize, settle, state, tool_ok, wait)
 
 LEGIBLE_JS = """
 // What makes the odds section hard to read in this window: a label of the chart smaller
@@ -134,24 +134,35 @@ class Odds(PageTest):
 
 
 class GeneratorOdds(PageTest):
-    """The count over all 2^32 states, in the page's workers."""
+    """The count over all 2^32 states, in the page's workers: as many as it found it runs
+    side by side, which on two cores is two at most, whatever the browser reports."""
 
     def test_generator_report_and_ratio(self):
         report = tool_ok("--odds", "--generator")
         ratios = csv_ratios("--generator")
-        browser = opened(HOME_ZONE)
-        fill(browser, "odds-pick", "30 27 14 11 8")
-        click(browser, "odds-pick-go")
-        click(browser, "odds-count")
-        seen = set()
+        browser = BROWSERS.get(HOME_ZONE)
+        with pinned(browser, 2) as cores:
+            open_page(browser)
+            loaded(browser)
+            chosen = int(wait(lambda: browser.execute_script("return document.body.dataset.cores"),
+                              "the page's count of its cores", 60))
+            reported = browser.execute_script("return navigator.hardwareConcurrency")
+            self.assertIn(chosen, range(1, len(cores) + 1),
+                          f"the workers run side by side on {len(cores)} cores, of {reported} reported")
+            fill(browser, "odds-pick", "30 27 14 11 8")
+            click(browser, "odds-pick-go")
+            click(browser, "odds-count")
+            seen = set()
 
-        def counted():
-            shown = state(browser)
-            if shown["oddsProgress"]:
-                seen.add(float(shown["oddsProgress"][0]))
-            return shown if shown["generatorReport"] else None
+            def counted():
+                shown = state(browser)
+                if shown["oddsProgress"]:
+                    seen.add(float(shown["oddsProgress"][0]))
+                return shown if shown["generatorReport"] else None
 
-        wait(counted, "the generator report", 180)
+            wait(counted, "the generator report", 180)
+            workers = browser.execute_script("return document.getElementById('odds-progress').dataset.workers")
+        self.assertEqual(workers, str(chosen), "the workers the count ran in")
         self.assertGreaterEqual(len(seen), 2, "the count's progress never moved")
         check_report(self, browser, "generatorReport", report)
         fill(browser, "odds-pick", "8 11 14 27 30")
