@@ -595,7 +595,7 @@ def views(browser):
     yield "two refusals that name times"
     open_page(browser, "#odds")
     loaded(browser)
-    fill(browser, "odds-pick", "3 8 9 11 19")
+    put(browser, {"odds-pick": "3 8 9 11 19"})
     click(browser, "odds-pick-go")
     wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
     browser.execute_script("""for (const d of document.querySelectorAll("details")) d.open = true;

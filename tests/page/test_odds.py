@@ -5,7 +5,7 @@ import re
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (HOME_ZONE, PageTest, at_width, click, csv_ratios, fill, latin_words, missing_figures, opened,
+from fixtures import (HOME_ZONE, PageTest, at_width, click, csv_ratios, latin_words, missing_figures, opened, put,
                       resize, settle, state, tool_ok, wait)
 
 LEGIBLE_JS = """
@@ -85,7 +85,7 @@ class Odds(PageTest):
         for pick in ["19 11 9 8 3", "1,19,20,24,28", "31 30 29 15 3", "1 2 3 4 5"]:
             with self.subTest(pick=pick):
                 expected = ratios[tuple(sorted(int(n) for n in re.split(r"[ ,]+", pick)))]
-                fill(browser, "odds-pick", pick)
+                put(browser, {"odds-pick": pick})
                 click(browser, "odds-pick-go")
                 self.assertEqual(settle(lambda: state(browser)["pickRatios"][0], expected), expected, pick)
 
@@ -140,7 +140,7 @@ class GeneratorOdds(PageTest):
         report = tool_ok("--odds", "--generator")
         ratios = csv_ratios("--generator")
         browser = opened(HOME_ZONE)
-        fill(browser, "odds-pick", "30 27 14 11 8")
+        put(browser, {"odds-pick": "30 27 14 11 8"})
         click(browser, "odds-pick-go")
         click(browser, "odds-count")
         seen = set()
@@ -154,7 +154,7 @@ class GeneratorOdds(PageTest):
         wait(counted, "the generator report", 180)
         self.assertGreaterEqual(len(seen), 2, "the count's progress never moved")
         check_report(self, browser, "generatorReport", report)
-        fill(browser, "odds-pick", "8 11 14 27 30")
+        put(browser, {"odds-pick": "8 11 14 27 30"})
         click(browser, "odds-pick-go")
         expected = ratios[(8, 11, 14, 27, 30)]
         self.assertEqual(settle(lambda: state(browser)["pickRatios"][1], expected), expected,
