@@ -471,10 +471,34 @@ def show_address(browser, hash_):
 # --- forms --------------------------------------------------------------------------------------
 
 def fill(browser, id_, text):
+    """Types text into a field by keystroke, for a test whose subject is the typing."""
     element = browser.find_element(By.ID, id_)
     element.clear()
     if text:
         element.send_keys(text)
+
+
+# Sets fields as a paste or a phone's autofill does, with the events the page reads a
+# field by. A field no one could type in is refused, as typing would be.
+PUT_JS = """
+for (const [id, text] of Object.entries(arguments[0])) {
+  const e = document.getElementById(id);
+  if (!(e instanceof HTMLInputElement || e instanceof HTMLTextAreaElement) || e.disabled || e.readOnly ||
+      !e.getClientRects().length) return id;
+  e.value = text;
+  e.dispatchEvent(new Event("input", {bubbles: true}));
+  e.dispatchEvent(new Event("change", {bubbles: true}));
+}
+return null;
+"""
+
+
+def put(browser, fields):
+    """Sets each field of fields (id: text) by script, in one call: for the fields that
+    are not a test's subject, where typing them by keystroke would only take time."""
+    refused = browser.execute_script(PUT_JS, fields)
+    if refused:
+        raise AssertionError(f"#{refused} is no field a player could type in")
 
 
 def click(browser, id_):
@@ -490,10 +514,7 @@ def search(browser, pick, start, end, draws):
     """Starts a search. The state of the last is blanked first: the page takes the new
     one a moment after the click, when the address changes, and until then the last
     one's "done" could pass for its end."""
-    fill(browser, "find-pick", pick)
-    fill(browser, "find-from", start)
-    fill(browser, "find-to", end)
-    fill(browser, "find-draws", str(draws))
+    put(browser, {"find-pick": pick, "find-from": start, "find-to": end, "find-draws": str(draws)})
     browser.execute_script("document.getElementById('find-status').dataset.state = ''")
     click(browser, "find-go")
 
@@ -629,7 +650,7 @@ def views(browser):
     yield "two refusals that name times"
     open_page(browser, "#odds")
     loaded(browser)
-    fill(browser, "odds-pick", "3 8 9 11 19")
+    put(browser, {"odds-pick": "3 8 9 11 19"})
     click(browser, "odds-pick-go")
     wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
     browser.execute_script("""for (const d of document.querySelectorAll("details")) d.open = true;

@@ -5,9 +5,9 @@ import os
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE, PageTest, address, at_width, click, fill,
-                      loaded, open_page, resize, settle, shown_replay, state, tool_find, tool_replay, wait, wait_search,
-                      wait_state, views)
+from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE, PageTest, address, at_width, click, loaded,
+                      open_page, put, resize, settle, shown_replay, state, tool_find, tool_replay, views, wait,
+                      wait_search, wait_state)
 import fixtures
 
 CONTROLS_JS = """
@@ -67,7 +67,7 @@ class Fit(PageTest):
                     open_page(browser, address(find="3 8 9 11 19", **{"from": "2026-01-01T00:00:00Z",
                                                                       "to": "2026-12-31T23:59:59Z"}))
                     wait_search(browser)
-                    fill(browser, "replay-draws", "150")
+                    put(browser, {"replay-draws": "150"})
                     click(browser, "replay-go")
                     wait(lambda: browser.execute_script("return !document.getElementById('replay-more').hidden"),
                          "the replay's button for more", 5)
@@ -316,8 +316,7 @@ class InView(PageTest):
                         at_width(self, browser, width, height=640)
                         open_page(browser)
                         loaded(browser)
-                        for id_, value in fields.items():
-                            fill(browser, id_, value)
+                        put(browser, fields)
                         browser.execute_script("window.scrollTo(0, 0)")
                         browser.find_element(By.ID, list(fields)[-1]).send_keys(Keys.ENTER)
                         expected = {"focused": True, "inView": True, "outlined": True}

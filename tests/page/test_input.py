@@ -5,7 +5,7 @@ cross into the module and back, its memory growing under the call, with the righ
 import urllib.parse
 
 from fixtures import (CSV_JS, DAY, DEMO_TIME, HOME_ZONE, MARK_JS, REFUSED_JS, WHOLE_CLOCK, PageTest, address, click,
-                      csv_ratios, fill, opened, read_address, search, settle, shown_replay, state, tool_find,
+                      csv_ratios, fill, opened, put, read_address, search, settle, shown_replay, state, tool_find,
                       tool_replay, wait, wait_search, wait_state)
 
 ERRORS_JS = """
@@ -97,8 +97,8 @@ class Hostile(PageTest):
                 with self.subTest(field=field, by=by, text=what):
                     if by:
                         click(browser, f"replay-by-{by}")
-                    for other, value in filled.items():
-                        fill(browser, other, "7" if by == "seed" and other == "replay-start" else value)
+                    put(browser, {other: "7" if by == "seed" and other == "replay-start" else value
+                                  for other, value in filled.items()})
                     browser.execute_script(PASTE_JS, field, piece, times)
                     self.clear_refusal(form)
                     click(browser, button)
@@ -152,7 +152,7 @@ class Hostile(PageTest):
         start = "0" * (LONGEST - 10) + "1000000000"
         click(browser, "replay-by-time")
         browser.execute_script(PASTE_JS, "replay-start", start, 1)
-        fill(browser, "replay-draws", "2")
+        put(browser, {"replay-draws": "2"})
         click(browser, "replay-go")
         expected = tool_replay("time", "1000000000", 2, self.zone)
         self.assertEqual(settle(lambda: state(browser)["replay"], expected), expected, f"{LONGEST} characters")
@@ -165,7 +165,7 @@ class Hostile(PageTest):
         self.assertEqual(settle(lambda: state(browser)["replay"], expected), expected, "a replay after")
         browser.execute_script("location.hash = arguments[0]", address(find=PICK, **{"from": DAY[0]}, to=DAY[1]))
         self.assertEqual(wait_search(browser)["find"]["rows"], tool_find(PICK, *DAY, 1, self.zone), "a search after")
-        fill(browser, "odds-pick", "1 2 3 4 5")
+        put(browser, {"odds-pick": "1 2 3 4 5"})
         click(browser, "odds-pick-go")
         expected = csv_ratios()[(1, 2, 3, 4, 5)]
         self.assertEqual(settle(lambda: state(browser)["pickRatios"][0], expected), expected, "a pick's odds after")
@@ -206,8 +206,13 @@ class Japanese(PageTest):
             with self.subTest(what):
                 if form == "replay":
                     click(browser, f"replay-by-{typed['by']}")
+                # What an input method types is typed; a field of plain ASCII is only set.
                 for name, value in typed.items():
-                    if name != "by":
+                    if name == "by":
+                        continue
+                    if value.isascii():
+                        put(browser, {f"{form}-{name}": value})
+                    else:
                         fill(browser, f"{form}-{name}", value)
                 old = state(browser)["hash"]
                 click(browser, FORMS[form][1])

@@ -5,8 +5,8 @@ import re
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, HOME_ZONE, PageTest, at_width, click, csv_ratios, fill, latin_words, loaded,
-                      missing_figures, open_page, opened, pinned, resize, settle, state, tool_ok, wait)
+from fixtures import (BROWSERS, HOME_ZONE, PageTest, at_width, click, csv_ratios, latin_words, loaded,
+                      missing_figures, open_page, opened, pinned, put, resize, settle, state, tool_ok, wait)
 
 LEGIBLE_JS = """
 // What makes the odds section hard to read in this window: a label of the chart smaller
@@ -85,7 +85,7 @@ class Odds(PageTest):
         for pick in ["19 11 9 8 3", "1,19,20,24,28", "31 30 29 15 3", "1 2 3 4 5"]:
             with self.subTest(pick=pick):
                 expected = ratios[tuple(sorted(int(n) for n in re.split(r"[ ,]+", pick)))]
-                fill(browser, "odds-pick", pick)
+                put(browser, {"odds-pick": pick})
                 click(browser, "odds-pick-go")
                 self.assertEqual(settle(lambda: state(browser)["pickRatios"][0], expected), expected, pick)
 
@@ -149,7 +149,7 @@ class GeneratorOdds(PageTest):
             reported = browser.execute_script("return navigator.hardwareConcurrency")
             self.assertIn(chosen, range(1, len(cores) + 1),
                           f"the workers run side by side on {len(cores)} cores, of {reported} reported")
-            fill(browser, "odds-pick", "30 27 14 11 8")
+            put(browser, {"odds-pick": "30 27 14 11 8"})
             click(browser, "odds-pick-go")
             click(browser, "odds-count")
             seen = set()
@@ -165,7 +165,7 @@ class GeneratorOdds(PageTest):
         self.assertEqual(workers, str(chosen), "the workers the count ran in")
         self.assertGreaterEqual(len(seen), 2, "the count's progress never moved")
         check_report(self, browser, "generatorReport", report)
-        fill(browser, "odds-pick", "8 11 14 27 30")
+        put(browser, {"odds-pick": "8 11 14 27 30"})
         click(browser, "odds-pick-go")
         expected = ratios[(8, 11, 14, 27, 30)]
         self.assertEqual(settle(lambda: state(browser)["pickRatios"][1], expected), expected,

@@ -4,7 +4,7 @@ service worker, and opens again with the server gone."""
 import socket
 import urllib.parse
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, click, fill, loaded, open_page, opened,
+from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, click, loaded, open_page, opened, put,
                       search, served, settle, shown_replay, tool_replay, wait, wait_search)
 import fixtures
 
@@ -43,7 +43,7 @@ class Requests(PageTest):
         shown_replay(browser)
         search(browser, "3 8 9 11 19", *DAY, 1)
         wait_search(browser)
-        fill(browser, "odds-pick", "3 8 9 11 19")
+        put(browser, {"odds-pick": "3 8 9 11 19"})
         click(browser, "odds-pick-go")
         click(browser, "lang")
         click(browser, "lang")

@@ -9,7 +9,7 @@ import time
 
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, DAY, HOME_ZONE, PageTest, at_width, click, fill, loaded, open_page, press_picker,
+from fixtures import (BROWSERS, DAY, HOME_ZONE, PageTest, at_width, click, loaded, open_page, press_picker, put,
                       read_address, readings, resize, search, settle, shown_replay, state, tool_replay, wait,
                       wait_search)
 import fixtures
@@ -260,7 +260,7 @@ class Keeping(PageTest):
         # word: the picker's next pick must still be the next of its own start.
         browser = self.browser
         press_picker(self.browser, 1)
-        fill(browser, "replay-start", "7")
+        put(browser, {"replay-start": "7"})
         click(browser, "replay-by-seed")
         click(browser, "replay-go")
         shown_replay(browser)

@@ -4,7 +4,7 @@ away and the address keeps the last input answered."""
 import re
 
 from fixtures import (BROWSERS, DAY, MARK_JS, REFUSED_JS, SHARED_ZONE, PageTest, address, click, fill, latin_words,
-                      open_page, readings, search, settle, shown_replay, state, tool_refusal, tool_replay, wait,
+                      open_page, put, readings, search, settle, shown_replay, state, tool_refusal, tool_replay, wait,
                       wait_search, wait_state)
 
 # One input for each kind of refusal, by the form that meets it: (kind, form, inputs, the
@@ -67,12 +67,14 @@ def tool_args(form, fields):
     return ["--find", fields["pick"], "--from", "0", "--to", "0"]
 
 
-def submit(browser, form, fields):
+def submit(browser, form, fields, typed=()):
+    """Fills the form and sends it: the fields named in typed by keystroke, the others by script."""
     if form == "replay":
         click(browser, f"replay-by-{fields['by']}")
-    for name, value in fields.items():
+    put(browser, {f"{form}-{name}": value for name, value in fields.items() if name != "by" and name not in typed})
+    for name in typed:
         if name != "by":
-            fill(browser, f"{form}-{name}", value)
+            fill(browser, f"{form}-{name}", fields[name])
     click(browser, FORMS[form][1])
 
 
@@ -94,7 +96,7 @@ class Refusals(PageTest):
         shown_replay(browser)
         search(browser, "3 8 9 11 19", *DAY, 1)
         wait_search(browser)
-        fill(browser, "odds-pick", "3 8 9 11 19")
+        put(browser, {"odds-pick": "3 8 9 11 19"})
         click(browser, "odds-pick-go")
         before = wait_state(browser, lambda s: s["pickRatios"] and s["pickRatios"][0], "the pick's ratio", 5)
         self.assertTrue(before["replay"]["picks"] and before["find"]["rows"], "results to take away")
@@ -102,15 +104,18 @@ class Refusals(PageTest):
         self.assertIn("skipped-local-time", kinds, "the module's kinds of refusal")
         self.assertEqual(sorted(set(kinds) - {kind for kind, _, _, _ in REFUSALS}), [], "kinds no case meets")
         zone_name = browser.execute_script("return document.getElementById('zone').textContent")
+        typed_whole = set()  # the forms met once with every field typed; after, only the inputs refused are
         for kind, form, given, field in REFUSALS:
             defaults, _, kept = FORMS[form]
             fields = {**defaults, **given}
+            typed = given if form in typed_whole else fields
+            typed_whole.add(form)
             with self.subTest(kind, form=form, fields=fields):
                 reason = tool_refusal(*tool_args(form, fields), zone=self.zone).replace(f"TZ={self.zone}", zone_name)
                 error_id = f"{form}-error"
                 browser.execute_script("document.getElementById(arguments[0]).dataset.refused = ''", error_id)
                 answered_address = state(browser)["hash"]
-                submit(browser, form, fields)
+                submit(browser, form, fields, typed)
                 shown_kind, ja, en = wait(lambda: browser.execute_script(REFUSED_JS, error_id), f"{kind} shown", 5)
                 self.assertEqual(shown_kind, kind, "the kind the page was given")
                 english = reason.replace("--from ", "From ").replace("--to ", "To ")

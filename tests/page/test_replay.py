@@ -5,7 +5,7 @@ import re
 from selenium.webdriver.common.by import By
 
 from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, REFUSED_JS, SHARED_ZONE, PageTest, address, fill,
-                      click, loaded, missing_figures, open_page, read_address, readings, search, settle,
+                      click, loaded, missing_figures, open_page, put, read_address, readings, search, settle,
                       show_address, shown_replay, state, tool_find, tool_ok, tool_replay, wait, wait_search,
                       wait_state)
 
@@ -192,8 +192,7 @@ class Address(PageTest):
                 for id_, value in inputs.items():
                     if value is None:
                         click(browser, id_)
-                    else:
-                        fill(browser, id_, value)
+                put(browser, {id_: value for id_, value in inputs.items() if value is not None})
                 old = state(browser)["hash"]
                 click(browser, button)
                 hash_ = wait_state(browser, lambda s: s["hash"] != old, "location.hash to change", 5)["hash"]
@@ -233,8 +232,7 @@ class Navigation(PageTest):
         browser = BROWSERS.get(self.zone)
         open_page(browser)
         loaded(browser)
-        for id_, value in MARKED.items():
-            fill(browser, id_, value)
+        put(browser, MARKED)
         for section in SECTIONS + SECTIONS[::-1]:
             with self.subTest("a link", section=section):
                 browser.find_element(By.CSS_SELECTOR, f"nav a[href='#{section}']").click()
@@ -337,7 +335,7 @@ class Choosers(PageTest):
                 now = {i: rest for i, *rest in browser.execute_script(CHOOSER_JS)}[id_]
                 self.assertEqual(now[4], "2021-07-01T12:34:56", "the field after a time is picked")
         click(browser, "replay-by-time")
-        fill(browser, "replay-draws", "2")
+        put(browser, {"replay-draws": "2"})
         click(browser, "replay-go")
         expected = tool_replay("time", "2021-07-01T12:34:56", 2, self.zone)
         self.assertEqual(settle(lambda: state(browser)["replay"], expected), expected, "the replay of a time picked")
