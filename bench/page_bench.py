@@ -153,7 +153,7 @@ def main():
     runs = int(runs) if runs else 1 if "--quick" in args[2:] else 9
     url = "file://" + page
     size = os.path.getsize(page)
-    row("size of tessavro-picks.html", f"{size / 1024:.1f} KiB")
+    row("size of tessavro-page.html", f"{size / 1024:.1f} KiB")
     if against:
         row("  against", f"{os.path.getsize(against) / 1024:.1f} KiB")
     # bench/run stops a smoke run with SIGINT; a SIGTERM ends it as tidily.

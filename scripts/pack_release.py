@@ -15,8 +15,8 @@ import sys
 import time
 import zipfile
 
-PAGE_FILES = ("tessavro-picks.html", "tessavro-picks.webmanifest", "tessavro-picks-sw.js", "tessavro-picks-192.png",
-              "tessavro-picks-512.png")
+PAGE_FILES = ("tessavro-page.html", "tessavro-page.webmanifest", "tessavro-page-sw.js", "tessavro-page-192.png",
+              "tessavro-page-512.png")
 
 
 def windows_text(src, name, bom):

@@ -28,8 +28,8 @@ def check_zip(dist, name, stamp):
         assert archive.testzip() is None, "a file in the zip fails its CRC"
         entries = archive.infolist()
         names = [e.filename for e in entries]
-        assert names == ["tessavro.exe", "tessavro-picks.html", "tessavro-picks.webmanifest", "tessavro-picks-sw.js",
-                         "tessavro-picks-192.png", "tessavro-picks-512.png", "readme.txt", "LICENSE.txt"], names
+        assert names == ["tessavro.exe", "tessavro-page.html", "tessavro-page.webmanifest", "tessavro-page-sw.js",
+                         "tessavro-page-192.png", "tessavro-page-512.png", "readme.txt", "LICENSE.txt"], names
         # The zip's clock counts in two seconds.
         when = list(time.gmtime(int(stamp))[:6])
         when[5] -= when[5] % 2
@@ -67,10 +67,10 @@ def check_home(dist, *paths):
     as an app, its icons square PNGs of the sizes it says, and a service worker that keeps
     the page, the manifest and the icons in a cache named by a hash of their bytes; none
     naming a build folder."""
-    with open(os.path.join(dist, "tessavro-picks.webmanifest"), encoding="utf-8") as source:
+    with open(os.path.join(dist, "tessavro-page.webmanifest"), encoding="utf-8") as source:
         manifest = json.load(source)
     assert [manifest.get(key) for key in ("name", "lang", "start_url", "display")] == \
-        ["Tessavro", "ja", "tessavro-picks.html", "standalone"], manifest
+        ["Tessavro", "ja", "tessavro-page.html", "standalone"], manifest
     assert re.search("[\u3040-\u30ff]", manifest["description"]), "the description is not in Japanese"
     sizes = []
     for icon in manifest["icons"]:
@@ -80,13 +80,13 @@ def check_home(dist, *paths):
         assert side == icon["sizes"], (icon, side)
         sizes.append(side)
     assert sorted(sizes) == ["192x192", "512x512"], sizes
-    with open(os.path.join(dist, "tessavro-picks-sw.js"), encoding="utf-8") as source:
+    with open(os.path.join(dist, "tessavro-page-sw.js"), encoding="utf-8") as source:
         worker = source.read()
-    cache = re.search(r'^const cacheName = "tessavro-picks-([0-9a-f]{16})";$', worker, re.M)
+    cache = re.search(r'^const cacheName = "tessavro-page-([0-9a-f]{16})";$', worker, re.M)
     kept = re.search(r'^const kept = "([^"]*)"\.split', worker, re.M)
     assert cache and kept, "the worker names no cache or nothing it keeps"
     names = kept[1].split(" ")
-    assert sorted(names) == sorted(["tessavro-picks.html", "tessavro-picks.webmanifest"] +
+    assert sorted(names) == sorted(["tessavro-page.html", "tessavro-page.webmanifest"] +
                                    [icon["src"] for icon in manifest["icons"]]), names
     content = hashlib.sha256(b"".join(read(os.path.join(dist, name)) for name in names)).hexdigest()[:16]
     assert cache[1] == content, f"the cache {cache[1]} is not named by what it keeps ({content})"
@@ -114,7 +114,7 @@ def check_texts(dist, version, date):
     for needed in ("数字を変える", "tessavro.exe", "LICENSE.txt", "レジストリ", "インストール", "動作環境",
                    "certutil -hashfile tessavro.exe SHA256", "Get-FileHash", "SHA256SUMS", "SmartScreen",
                    "「詳細情報」", "「実行」", "169,911 分の 1", "1 から 31", "MIT ライセンス",
-                   "tessavro-picks.html", "tessavro-picks.webmanifest", "ホーム画面"):
+                   "tessavro-page.html", "tessavro-page.webmanifest", "ホーム画面"):
         assert needed in readme, f"the readme does not mention {needed}"
     licence = windows_text(dist, "LICENSE.txt", bom=False)
     with open("LICENSE", encoding="utf-8") as source:

@@ -22,7 +22,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 version=$(sed -n 's/^project(Tessavro VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 zip=tessavro-$version-win32.zip
-page=(tessavro-picks.html tessavro-picks.webmanifest tessavro-picks-sw.js tessavro-picks-192.png tessavro-picks-512.png)
+page=(tessavro-page.html tessavro-page.webmanifest tessavro-page-sw.js tessavro-page-192.png tessavro-page-512.png)
 shipped=(tessavro.exe "${page[@]}" readme.txt LICENSE.txt)
 files=("${shipped[@]}" "$zip" SHA256SUMS)
 
@@ -40,7 +40,7 @@ fi
 # The build goes into a folder that holds an earlier release, of another version too,
 # which it must replace.
 mkdir -p "$first/dist"
-for f in tessavro.exe tessavro-picks-sw.js readme.txt SHA256SUMS tessavro-0.9.0-win32.zip; do
+for f in tessavro.exe tessavro-page-sw.js readme.txt SHA256SUMS tessavro-0.9.0-win32.zip; do
   echo earlier >"$first/dist/$f"
 done
 TMPDIR=$first TZ=Asia/Tokyo LC_ALL=C.UTF-8 scripts/release "$first/dist" >/dev/null ||
@@ -71,7 +71,7 @@ fi
 checks=tests/release_checks.py
 python3 "$checks" zip "$first/dist" "$zip" "$(git show -s --format=%ct HEAD)" || fail "the zip is not as it should be"
 python3 "$checks" program "$first/dist/tessavro.exe" "$first" "$second" || fail "a build path is in the program"
-python3 "$checks" page "$first/dist/tessavro-picks.html" "$first" "$second" || fail "the page is not self-contained"
+python3 "$checks" page "$first/dist/tessavro-page.html" "$first" "$second" || fail "the page is not self-contained"
 python3 "$checks" home "$first/dist" "$first" "$second" || fail "the page's home screen files are not as they should be"
 python3 "$checks" texts "$first/dist" "$version" "$(git show -s --format=%cs HEAD)" ||
   fail "the readme or the licence is wrong"

@@ -2,7 +2,7 @@
 """Makes the README's pictures of the players' page from the page itself, as a phone
 shows it in Japanese, 360 CSS px wide at two device pixels to one:
 
-    tests/page/pictures.py --page .../tessavro-picks.html --wall-clock .../wall_clock.so OUT_DIR
+    tests/page/pictures.py --page .../tessavro-page.html --wall-clock .../wall_clock.so OUT_DIR
 
 OUT_DIR/page-picker.png is the page's first screen, the picker two presses on, with its
 clock set to 2027-01-01 22:15 in Tokyo; OUT_DIR/page-find.png a search's result. It

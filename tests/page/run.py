@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the players' page against the native tool in one browser engine:
 
-    tests/page/run.py --engine ENGINE --page .../tessavro-picks.html \\
+    tests/page/run.py --engine ENGINE --page .../tessavro-page.html \\
         --picks .../tessavro-picks --wall-clock .../wall_clock.so SUBJECT...
 
 ENGINE is a name in engines.py's ENGINES. SUBJECT is picker, replay, refusals, input,
@@ -119,7 +119,7 @@ class Tally(unittest.TextTestResult):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--engine", required=True, choices=sorted(engines.ENGINES))
-    parser.add_argument("--page", required=True, help="tessavro-picks.html")
+    parser.add_argument("--page", required=True, help="tessavro-page.html")
     parser.add_argument("--picks", required=True, help="the native tessavro-picks")
     parser.add_argument("--wall-clock", required=True, help="wall_clock.so, built for the host")
     parser.add_argument("--axe", default=os.path.join(HERE, "node_modules", "axe-core", "axe.min.js"),

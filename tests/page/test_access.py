@@ -281,7 +281,7 @@ class Language(PageTest):
                 if folder:
                     os.makedirs(folder, exist_ok=True)
                     browser.execute_script("window.scrollTo(0, 0)")  # the page's top: its title, zone and #lang
-                    browser.save_screenshot(os.path.join(folder, f"tessavro-picks-{page_lang}.png"))
+                    browser.save_screenshot(os.path.join(folder, f"tessavro-page-{page_lang}.png"))
                 for now in (other, page_lang):
                     click(browser, "lang")
                     self.assertEqual(state(browser)["lang"], now, "html[lang] after pressing #lang")

@@ -213,7 +213,7 @@ class Home(PageTest):
         picked = browser.execute_script(PICKED_JS)
         self.assertEqual(picked["pick"], tool_replay("time", picked["utc"], 1, self.zone)["picks"][0][1],
                          f"the pick at {picked['utc']}, with the server gone")
-        self.assertNotIn("/tessavro-picks.html", server.asked, "the page asked of the server gone")
+        self.assertNotIn("/tessavro-page.html", server.asked, "the page asked of the server gone")
 
     def test_a_changed_page_is_taken_and_the_old_cache_removed(self):
         server = self.serve()
@@ -222,7 +222,7 @@ class Home(PageTest):
         old = answer(browser, "return caches.keys()", "the caches")
         self.assertEqual(len(old), 1, f"the caches: {old}")
         _, worker, *_ = ["/" + name for name in fixtures.home_files()]
-        page = "/tessavro-picks.html"
+        page = "/tessavro-page.html"
         body, kind = server.files[page]
         server.files[page] = (body + b"<!-- changed -->\n", kind)
         new = old[0][:-16] + "0" * 16
