@@ -78,8 +78,8 @@ python3 "$checks" texts "$first/dist" "$version" "$(git show -s --format=%cs HEA
 
 # The released file is the shipped program: the byte-level checks of the committed
 # sources, which are the ones the release was built from.
-git archive HEAD tests/test_pe.py res | tar -x -C "$tmp"
-/usr/bin/python3 "$tmp/tests/test_pe.py" "$first/dist/tessavro.exe" x86 >"$tmp/pe.log" 2>&1 ||
+git archive HEAD CMakeLists.txt tests/test_pe.py res | tar -x -C "$tmp"
+/usr/bin/python3 "$tmp/tests/test_pe.py" "$first/dist/tessavro.exe" x86 i686-w64-mingw32-g++ >"$tmp/pe.log" 2>&1 ||
   { cat "$tmp/pe.log"; fail "the released program fails its byte-level checks"; }
 
 if [ $failures -ne 0 ]; then
