@@ -44,10 +44,10 @@ class Browsers:
             self.untaken.discard(key)
             if key in self.failed:
                 raise AssertionError(f"{self.engine.name} did not start in {zone}, {lang}: {self.failed.pop(key)}")
-        if key not in self.open:
-            self.start(key)
+            browser = self.open.get(key)
+        if not browser:
+            browser = self.start(key)
         self.warm_next()
-        browser = self.open[key]
         if key[2] == "override":
             browser.set_time_zone(None if zone == browser.zone else zone)
         return browser
@@ -72,23 +72,32 @@ class Browsers:
     def start(self, key, background=False):
         zone, lang, _, clock_shift, text, dark = key
         folder = os.path.join(self.scratch, str(next(self.count)))
+        browser = failure = None
         try:
-            self.open[key] = self.engine.start(zone, lang, folder, clock_shift, text, dark)
+            browser = self.engine.start(zone, lang, folder, clock_shift, text, dark)
         except Exception as error:
             if not background:
                 raise
-            self.failed[key] = repr(error)
+            failure = repr(error)
         finally:
+            # Open or failed in the hold of the lock that ends its start: never in neither.
             with self.lock:
+                if browser:
+                    self.open[key] = browser
+                if failure:
+                    self.failed[key] = failure
                 self.starting.pop(key, None)
+        return browser
 
     def close(self, zone, lang="ja", by_tz=False, clock_shift=None, text=1, dark=False):
         """Quits the browser that shows zone, however many zones it serves."""
         key = self.key(zone, lang, by_tz, clock_shift, text, dark)
-        thread = self.starting.get(key)
+        with self.lock:
+            thread = self.starting.get(key)
         if thread:
             join(thread)
-        browser = self.open.pop(key, None)
+        with self.lock:
+            browser = self.open.pop(key, None)
         if browser:
             browser.quit()
 
@@ -103,10 +112,13 @@ class Browsers:
             threads = list(self.starting.values())
         for thread in threads:
             join(thread)
+        with self.lock:
+            browsers = list(self.open.values())
+            self.open.clear()
         errors = []
-        while self.open:
+        for browser in browsers:
             try:
-                self.open.popitem()[1].quit()
+                browser.quit()
             except Exception as error:  # the others are quit all the same
                 errors.append(error)
         if errors:
