@@ -10,7 +10,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 from browsers import BROWSERS, PageTest
-from page_actions import CSV_JS, click, fill, opened, search
+from page_actions import CSV_JS, click, opened, put, search
 from processes import cpu_seconds
 from readings import readings
 import settings
@@ -194,7 +194,7 @@ class Find(PageTest):
             return sorted(int(n) for n in re.split(r"[\s,]+", value.strip()) if n)
 
         self.assertEqual([n for n, _ in grid()], list(range(1, 32)), "the grid's numbers")
-        fill(browser, "find-pick", "")
+        put(browser, {"find-pick": ""})
         steps = [(19, [19]), (3, [3, 19]), (11, [3, 11, 19]), (3, [11, 19]), (3, [3, 11, 19]), (8, [3, 8, 11, 19]),
                  (9, [3, 8, 9, 11, 19])]
         for number, numbers in steps:
@@ -203,9 +203,7 @@ class Find(PageTest):
             pressed = [n for n, pressed in grid() if pressed == "true"]
             self.assertEqual(pressed, numbers, f"aria-pressed after pressing {number}")
         # The pick put together on the grid is the one searched.
-        fill(browser, "find-from", DAY[0])
-        fill(browser, "find-to", DAY[1])
-        fill(browser, "find-draws", "1")
+        put(browser, {"find-from": DAY[0], "find-to": DAY[1], "find-draws": "1"})
         click(browser, "find-go")
         self.assertEqual(wait_search(browser)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone))
 
