@@ -45,7 +45,7 @@ class Browsers:
             if key in self.failed:
                 raise AssertionError(f"{self.engine.name} did not start in {zone}, {lang}: {self.failed.pop(key)}")
             browser = self.open.get(key)
-        if not browser:
+        if browser is None:
             browser = self.start(key)
         self.warm_next()
         if key[2] == "override":
@@ -82,7 +82,7 @@ class Browsers:
         finally:
             # Open or failed in the hold of the lock that ends its start: never in neither.
             with self.lock:
-                if browser:
+                if browser is not None:
                     self.open[key] = browser
                 if failure:
                     self.failed[key] = failure
