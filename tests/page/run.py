@@ -28,7 +28,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import engines  # noqa: E402
-import fixtures  # noqa: E402
+import settings  # noqa: E402
+from browsers import BROWSERS  # noqa: E402
+from served import served  # noqa: E402
 
 SUBJECTS = ["picker", "replay", "refusals", "input", "find", "odds", "access", "reflow", "print", "offline"]
 # The tests that run again with the page served over HTTP, as a phone opens it: every
@@ -154,24 +156,25 @@ def main():
     results = []
     try:
         try:
-            fixtures.configure(engine, os.path.abspath(args.page), os.path.abspath(args.picks),
-                               os.path.abspath(args.axe), args.screenshots, scratch)
+            settings.configure(engine, os.path.abspath(args.page), os.path.abspath(args.picks),
+                               os.path.abspath(args.axe), args.screenshots)
+            BROWSERS.engine, BROWSERS.scratch = engine, scratch
             engine.prepare(scratch)
             loader = unittest.TestLoader()
             loader.testNamePatterns = [f"*{pattern}*" for pattern in args.patterns or []] or None
             suite = unittest.TestSuite(loader.loadTestsFromModule(importlib.import_module(f"test_{subject}"))
                                        for subject in subjects)
             # Picked out first: a suite lets go of its tests as it runs them.
-            served = unittest.TestSuite(test for test in tests_of(suite) if test.id().startswith(tuple(SERVED)))
+            served_tests = unittest.TestSuite(test for test in tests_of(suite) if test.id().startswith(tuple(SERVED)))
             runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=Tally)
             results.append(runner.run(suite))
-            if served.countTestCases():
-                with fixtures.served():
-                    print(f"\nAgain, the page served as {fixtures.PAGE_URL}:", flush=True)
-                    results.append(runner.run(served))
+            if served_tests.countTestCases():
+                with served():
+                    print(f"\nAgain, the page served as {settings.PAGE_URL}:", flush=True)
+                    results.append(runner.run(served_tests))
         finally:
             try:
-                fixtures.BROWSERS.close_all()
+                BROWSERS.close_all()
             finally:
                 engine.release()
                 shutil.rmtree(scratch, ignore_errors=True)

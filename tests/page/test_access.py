@@ -5,10 +5,13 @@ import os
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE, PageTest, address, at_width, click, loaded,
-                      open_page, put, resize, settle, shown_replay, state, tool_find, tool_replay, views, wait,
-                      wait_search, wait_state)
-import fixtures
+from browsers import BROWSERS, PageTest
+from page_actions import address, click, open_page, put, views
+import settings
+from times import DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE
+from tool import tool_find, tool_replay
+from waits import loaded, settle, shown_replay, state, wait, wait_search, wait_state
+from widths import at_width, resize
 
 CONTROLS_JS = """
 return [...document.querySelectorAll('input:not([type=hidden]), button, select, textarea, a[href], summary, ' +
@@ -181,7 +184,7 @@ class Access(PageTest):
 
     @classmethod
     def setUpClass(cls):
-        with open(fixtures.AXE) as source:
+        with open(settings.AXE) as source:
             cls.axe = source.read()
 
     def test_no_violations(self):
@@ -267,7 +270,7 @@ class Language(PageTest):
 
     def test_language_follows_browser_and_button(self):
         expected = tool_replay("time", DEMO_TIME, 5, HOME_ZONE)
-        folder = fixtures.SCREENSHOTS
+        folder = settings.SCREENSHOTS
         for browser_lang, page_lang, other in [("ja", "ja", "en"), ("en-US", "en", "ja")]:
             with self.subTest(browser=browser_lang):
                 browser = BROWSERS.get(HOME_ZONE, browser_lang)

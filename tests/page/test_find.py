@@ -9,9 +9,14 @@ from selenium.webdriver.common.by import By
 
 from selenium.webdriver.common.keys import Keys
 
-import fixtures
-from fixtures import (BROWSERS, CSV_JS, DAY, SHARED_ZONE, WHOLE_CLOCK, PageTest, click, cpu_seconds, fill, opened,
-                      readings, search, settle, state, tool_find, tool_replay, wait, wait_search)
+from browsers import BROWSERS, PageTest
+from page_actions import CSV_JS, click, opened, put, search
+from processes import cpu_seconds
+from readings import readings
+import settings
+from times import DAY, SHARED_ZONE, WHOLE_CLOCK
+from tool import tool_find, tool_replay
+from waits import settle, state, wait, wait_search
 
 # Reads the CSV the page makes from then on, in the page: its count of lines, whether
 # they are in order of second and press, and a few of them.
@@ -130,7 +135,7 @@ class Find(PageTest):
             workers = browser.workers()
             return workers if len(workers) == cores else None
 
-        listed = wait(waiting, f"{cores} workers listed", 10) if fixtures.ENGINE.lists_workers else None
+        listed = wait(waiting, f"{cores} workers listed", 10) if settings.ENGINE.lists_workers else None
         week = ("a week", "3 8 9 11 19", "2021-03-25T00:00:00", "2021-04-01T00:00:00", 3)
         for what, pick, start, end, draws in [("a day", "19 11 9 8 3", *DAY, 1), week]:
             with self.subTest(what):
@@ -189,7 +194,7 @@ class Find(PageTest):
             return sorted(int(n) for n in re.split(r"[\s,]+", value.strip()) if n)
 
         self.assertEqual([n for n, _ in grid()], list(range(1, 32)), "the grid's numbers")
-        fill(browser, "find-pick", "")
+        put(browser, {"find-pick": ""})
         steps = [(19, [19]), (3, [3, 19]), (11, [3, 11, 19]), (3, [11, 19]), (3, [3, 11, 19]), (8, [3, 8, 11, 19]),
                  (9, [3, 8, 9, 11, 19])]
         for number, numbers in steps:
@@ -198,9 +203,7 @@ class Find(PageTest):
             pressed = [n for n, pressed in grid() if pressed == "true"]
             self.assertEqual(pressed, numbers, f"aria-pressed after pressing {number}")
         # The pick put together on the grid is the one searched.
-        fill(browser, "find-from", DAY[0])
-        fill(browser, "find-to", DAY[1])
-        fill(browser, "find-draws", "1")
+        put(browser, {"find-from": DAY[0], "find-to": DAY[1], "find-draws": "1"})
         click(browser, "find-go")
         self.assertEqual(wait_search(browser)["find"]["rows"], tool_find("3 8 9 11 19", *DAY, 1, self.zone))
 

@@ -4,9 +4,11 @@ uncaught error; Japanese is read as an input method types it; and texts of megab
 cross into the module and back, its memory growing under the call, with the right answer."""
 import urllib.parse
 
-from fixtures import (CSV_JS, DAY, DEMO_TIME, HOME_ZONE, MARK_JS, REFUSED_JS, WHOLE_CLOCK, PageTest, address, click,
-                      csv_ratios, fill, opened, put, read_address, search, settle, shown_replay, state, tool_find,
-                      tool_replay, wait, wait_search, wait_state)
+from browsers import PageTest
+from page_actions import CSV_JS, address, click, fill, opened, put, read_address, search
+from times import DAY, DEMO_TIME, HOME_ZONE, WHOLE_CLOCK
+from tool import csv_ratios, tool_find, tool_replay
+from waits import MARK_JS, REFUSED_JS, settle, shown_replay, state, wait, wait_search, wait_state
 
 ERRORS_JS = """
 // The page's uncaught errors from now on.

@@ -5,8 +5,14 @@ import re
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, HOME_ZONE, PageTest, at_width, click, csv_ratios, latin_words, loaded,
-                      missing_figures, open_page, opened, pinned, put, resize, settle, state, tool_ok, wait)
+from browsers import BROWSERS, PageTest
+from page_actions import click, open_page, opened, put
+from processes import pinned
+from readings import latin_words, missing_figures
+from times import HOME_ZONE
+from tool import csv_ratios, tool_ok
+from waits import loaded, settle, state, wait
+from widths import at_width, resize
 
 LEGIBLE_JS = """
 // What makes the odds section hard to read in this window: a label of the chart smaller

@@ -4,9 +4,13 @@ service worker, and opens again with the server gone."""
 import socket
 import urllib.parse
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, click, loaded, open_page, opened, put,
-                      search, served, settle, shown_replay, tool_replay, wait, wait_search)
-import fixtures
+from browsers import BROWSERS, PageTest
+from page_actions import address, click, open_page, opened, put, search
+from served import home_files, served
+import settings
+from times import DAY, DEMO_TIME, HOME_ZONE
+from tool import tool_replay
+from waits import loaded, settle, shown_replay, wait, wait_search
 
 LOADS_FROM_ELSEWHERE_JS = """
 // An image, a fetch and a worker script from another origin: the policy refuses each,
@@ -48,10 +52,10 @@ class Requests(PageTest):
         click(browser, "lang")
         click(browser, "lang")
         urls = browser.requests()
-        page = fixtures.PAGE_URL.split("#")[0]
+        page = settings.PAGE_URL.split("#")[0]
         # Served, the page may ask its server for its home screen's files too.
-        own = [page] + ([urllib.parse.urljoin(page, name) for name in fixtures.home_files()]
-                        if fixtures.SERVED_PATHS is not None else [])
+        own = [page] + ([urllib.parse.urljoin(page, name) for name in home_files()]
+                        if settings.SERVED_PATHS is not None else [])
         others = [url for url in urls
                   if url.split("#")[0] not in own and not url.startswith(("data:", "blob:", "about:blank"))]
         self.assertEqual(others, [], "requests that left the page")
@@ -155,14 +159,14 @@ class Home(PageTest):
         answer(self.browser, FORGET_JS, "the worker and its caches to go")
 
     def url(self, name):
-        return urllib.parse.urljoin(fixtures.PAGE_URL, name)
+        return urllib.parse.urljoin(settings.PAGE_URL, name)
 
     def controlled(self):
         """The page opened once, its worker active, and opened again: the worker's address."""
         browser = self.browser
         open_page(browser)
         loaded(browser)
-        _, worker, *_ = fixtures.home_files()
+        _, worker, *_ = home_files()
         self.assertEqual(answer(browser, READY_JS, "the worker to be active"), self.url(worker),
                          "the worker registered")
         open_page(browser)
@@ -184,14 +188,14 @@ class Home(PageTest):
     def test_served_it_goes_on_the_home_screen_and_opens_with_the_server_gone(self):
         server = self.serve()
         browser = self.browser
-        manifest, worker, *icons = [self.url(name) for name in fixtures.home_files()]
+        manifest, worker, *icons = [self.url(name) for name in home_files()]
         self.assertEqual(self.controlled(), worker, "the worker that answers the page, opened again")
         kept = answer(browser, KEPT_JS, "what the worker keeps")
         self.assertEqual(len(kept["names"]), 1, f"the caches: {kept['names']}")
-        self.assertEqual(sorted(kept["kept"]), sorted([fixtures.PAGE_URL, manifest, *icons]), "what the worker keeps")
+        self.assertEqual(sorted(kept["kept"]), sorted([settings.PAGE_URL, manifest, *icons]), "what the worker keeps")
         fields = kept["manifest"]
         self.assertEqual([fields["name"], fields["lang"], fields["display"], kept["start"]],
-                         ["Tessavro", "ja", "standalone", fixtures.PAGE_URL], "the manifest")
+                         ["Tessavro", "ja", "standalone", settings.PAGE_URL], "the manifest")
         self.assertEqual(kept["icons"], [[icons[0], "192x192", "image/png", "192x192"],
                                          [icons[1], "512x512", "image/png", "512x512"]],
                          "the manifest's icons: address, sizes and type given, size decoded")
@@ -221,7 +225,7 @@ class Home(PageTest):
         self.controlled()
         old = answer(browser, "return caches.keys()", "the caches")
         self.assertEqual(len(old), 1, f"the caches: {old}")
-        _, worker, *_ = ["/" + name for name in fixtures.home_files()]
+        _, worker, *_ = ["/" + name for name in home_files()]
         page = "/tessavro-page.html"
         body, kind = server.files[page]
         server.files[page] = (body + b"<!-- changed -->\n", kind)
@@ -240,7 +244,7 @@ class Home(PageTest):
     def test_from_a_file_it_names_no_manifest_and_registers_no_worker(self):
         # From a file no worker can be registered, so an engine may refuse to list them.
         browser = opened(self.zone)
-        self.assertTrue(fixtures.PAGE_URL.startswith("file:"), fixtures.PAGE_URL)
+        self.assertTrue(settings.PAGE_URL.startswith("file:"), settings.PAGE_URL)
         self.assertEqual(answer(browser, """
             const workers = navigator.serviceWorker;
             return [document.querySelector("link[rel=manifest]") !== null, Boolean(workers && workers.controller),

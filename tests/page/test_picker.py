@@ -9,10 +9,14 @@ import time
 
 from selenium.webdriver.common.keys import Keys
 
-from fixtures import (BROWSERS, DAY, HOME_ZONE, PageTest, at_width, click, loaded, open_page, press_picker, put,
-                      read_address, readings, resize, search, settle, shown_replay, state, tool_replay, wait,
-                      wait_search)
-import fixtures
+from browsers import BROWSERS, PageTest
+from page_actions import click, open_page, press_picker, put, read_address, search
+from readings import readings
+import settings
+from times import DAY, HOME_ZONE
+from tool import tool_replay
+from waits import loaded, settle, shown_replay, state, wait, wait_search
+from widths import at_width, resize
 
 # The seconds the browser's clock is set to, each a little ahead of the real one: before
 # 2^31 seconds (2038), past it, and past 2^32 (2106), where the program seeds with the low
@@ -72,7 +76,7 @@ class Picker(PageTest):
 
     def test_picks_are_the_tools_at_the_clock_read(self):
         # Served, the page reads its clock as from its file: one clock shows it.
-        for what, at in CLOCKS if fixtures.SERVED_PATHS is None else CLOCKS[-1:]:
+        for what, at in CLOCKS if settings.SERVED_PATHS is None else CLOCKS[-1:]:
             with self.subTest(what):
                 shift = second_of(at) - int(time.time())
                 browser = BROWSERS.get(self.zone, clock_shift=shift)
@@ -203,7 +207,7 @@ class Keeping(PageTest):
         self.assertEqual(readings(shown[1], lang), [expected["local"][:19], start[:19]], "the start, local then UTC")
         self.assertEqual(shown[2:-1], lines[2:], "the seed and the picks")
         link = {"ja": "再現: ", "en": "Replay: "}[lang]
-        self.assertTrue(shown[-1].startswith(link + fixtures.PAGE_URL + "#"), shown[-1])
+        self.assertTrue(shown[-1].startswith(link + settings.PAGE_URL + "#"), shown[-1])
         self.assertEqual(read_address(shown[-1].split("#", 1)[1]), {"time": start, "draws": str(draws)}, "the link")
 
     def test_the_picks_shown_are_listed_newest_first(self):

@@ -6,9 +6,14 @@ import subprocess
 import tempfile
 import unicodedata
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, PageTest, address, loaded, open_page, pdf_pages,
-                      press_picker, read_address, readings, shown_replay, tool_find, tool_replay, wait_search)
-import fixtures
+from browsers import BROWSERS, PageTest
+from page_actions import address, open_page, press_picker, read_address
+from pdf import pdf_pages
+from readings import readings
+import settings
+from times import DAY, DEMO_TIME, HOME_ZONE
+from tool import tool_find, tool_replay
+from waits import loaded, shown_replay, wait_search
 
 # Words of what is not printed: the forms' labels and buttons, the navigation, the odds.
 UNPRINTED = ["起動の指定", "この時刻から", "各起動で調べる組の数", "数字を変える", "コピー", "このページの内容", "数字の出やすさ"]
@@ -30,9 +35,9 @@ class Print(PageTest):
 
     def printed(self, browser):
         pdf = browser.print_pdf()
-        if fixtures.SCREENSHOTS:
-            os.makedirs(fixtures.SCREENSHOTS, exist_ok=True)
-            with open(os.path.join(fixtures.SCREENSHOTS, f"print-{self.id().rsplit('.', 1)[1]}.pdf"), "wb") as out:
+        if settings.SCREENSHOTS:
+            os.makedirs(settings.SCREENSHOTS, exist_ok=True)
+            with open(os.path.join(settings.SCREENSHOTS, f"print-{self.id().rsplit('.', 1)[1]}.pdf"), "wb") as out:
                 out.write(pdf)
         return pdf_pages(pdf), pdf_text(pdf)
 

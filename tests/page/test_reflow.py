@@ -2,7 +2,11 @@
 screen, and at its normal size on 320 px, in both languages and in every view, nothing
 scrolls sideways, every control lies inside the screen and is at least 24 px square, and
 no number, time or seed is cut across two lines."""
-from fixtures import BROWSERS, HOME_ZONE, PageTest, at_width, click, resize, settle, state, views
+from browsers import BROWSERS, PageTest
+from page_actions import click, views
+from times import HOME_ZONE
+from waits import settle, state
+from widths import at_width, resize
 
 SCREENS = [("200 % text at 360 px", 2, 360), ("normal text at 320 px", 1, 320)]
 REFLOW_JS = """

@@ -3,9 +3,12 @@ tool's, the refused field is marked and takes the focus, the result shown before
 away and the address keeps the last input answered."""
 import re
 
-from fixtures import (BROWSERS, DAY, MARK_JS, REFUSED_JS, SHARED_ZONE, PageTest, address, click, fill, latin_words,
-                      open_page, put, readings, search, settle, shown_replay, state, tool_refusal, tool_replay, wait,
-                      wait_search, wait_state)
+from browsers import BROWSERS, PageTest
+from page_actions import address, click, fill, open_page, put, search
+from readings import latin_words, readings
+from times import DAY, SHARED_ZONE
+from tool import tool_refusal, tool_replay
+from waits import MARK_JS, REFUSED_JS, settle, shown_replay, state, wait, wait_search, wait_state
 
 # One input for each kind of refusal, by the form that meets it: (kind, form, inputs, the
 # field refused). The tool's words for the same input are the English page's; the

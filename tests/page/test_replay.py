@@ -4,10 +4,12 @@ import re
 
 from selenium.webdriver.common.by import By
 
-from fixtures import (BROWSERS, DAY, DEMO_TIME, HOME_ZONE, REFUSED_JS, SHARED_ZONE, PageTest, address, fill,
-                      click, loaded, missing_figures, open_page, put, read_address, readings, search, settle,
-                      show_address, shown_replay, state, tool_find, tool_ok, tool_replay, wait, wait_search,
-                      wait_state)
+from browsers import BROWSERS, PageTest
+from page_actions import address, click, fill, open_page, put, read_address, search, show_address
+from readings import missing_figures, readings
+from times import DAY, DEMO_TIME, HOME_ZONE, SHARED_ZONE
+from tool import tool_find, tool_ok, tool_replay
+from waits import REFUSED_JS, loaded, settle, shown_replay, state, wait, wait_search, wait_state
 
 # Starts around changes of the clocks, as kind (time or seed) and text, over the clock's
 # whole span, to 2106: the browser's rules for a zone must hold as long as the tool's.
