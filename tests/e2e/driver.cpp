@@ -13,6 +13,11 @@
 //   close            sends WM_CLOSE to the dialog
 //   alive            "1" while the dialog exists and is visible, else "0"
 //   activate         makes the dialog the foreground window anew; "1" if it is then
+//   handled          "1" once the dialog has handled all input before a Pause key that the
+//                    harness sent after it, "0" if not within the answer timeout
+//   menu             "1" while the dialog's thread shows a menu, else "0"
+//   xwindow          the X window that Wine shows the dialog in, in decimal, or 0
+//   foreground       "1" while the dialog is the foreground window, else "0"
 //   desktop MS       "1" once Wine's desktop process serves messages, "0" if not in MS ms
 #include <windows.h>
 
@@ -231,6 +236,56 @@ bool Activate()
     return WaitForDialogActive(false) && SetForegroundWindow(dialog) && WaitForDialogActive(true);
 }
 
+// GetAsyncKeyState answers from a copy of the key states that its thread keeps for 50 ms
+// after it last asked the server: each look is a thread of its own.
+DWORD WINAPI ReadPausePressed(void*)
+{
+    return (GetAsyncKeyState(VK_PAUSE) & 1) != 0;
+}
+
+// Whether Pause was pressed since the last look.
+bool PausePressed()
+{
+    HANDLE thread = CreateThread(nullptr, 0, ReadPausePressed, nullptr, 0, nullptr);
+    DWORD pressed = 0;
+    WaitForSingleObject(thread, INFINITE);
+    GetExitCodeThread(thread, &pressed);
+    CloseHandle(thread);
+    return pressed != 0;
+}
+
+// Whether the dialog has handled all input sent before a Pause that followed it. Wine takes
+// the X server's events in order and counts the Pause as pressed once it has taken it; a
+// spot of the dialog marked for painting is then painted only once the dialog's thread has
+// nothing else to take, no message and no input. An ended dialog has handled all it will.
+bool Handled()
+{
+    const DWORD start = GetTickCount();
+    while (!PausePressed()) {
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        ServeMessages(nullptr, 1);
+    }
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    const RECT spot = {0, client.bottom - 1, 1, client.bottom};
+    if (!InvalidateRect(dialog, &spot, FALSE))
+        return !IsWindow(dialog);
+    while (IsWindow(dialog) && GetUpdateRect(dialog, nullptr, FALSE)) {
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        ServeMessages(nullptr, 1);
+    }
+    return true;
+}
+
+bool ShowsMenu()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && (info.flags & GUI_INMENUMODE);
+}
+
 // Waits up to waitMs for Wine's desktop process to serve messages. Wine starts it at the
 // first call that needs the desktop window and waits 10 s for it; a start slower than that
 // (under load) leaves a desktop window that Wine made itself and no thread serves, for as
@@ -303,6 +358,15 @@ int main()
             std::printf("%d\n", SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
         } else if (std::strcmp(verb, "activate") == 0)
             std::printf("%d\n", Activate());
+        else if (std::strcmp(verb, "handled") == 0)
+            std::printf("%d\n", Handled());
+        else if (std::strcmp(verb, "menu") == 0)
+            std::printf("%d\n", ShowsMenu());
+        else if (std::strcmp(verb, "foreground") == 0)
+            std::printf("%d\n", GetForegroundWindow() == dialog);
+        else if (std::strcmp(verb, "xwindow") == 0)
+            std::printf("%llu\n", static_cast<unsigned long long>(
+                                      reinterpret_cast<UINT_PTR>(GetPropW(dialog, L"__wine_x11_whole_window"))));
         else if (std::strcmp(verb, "alive") == 0)
             std::printf("%d\n", IsWindow(dialog) && IsWindowVisible(dialog));
         else

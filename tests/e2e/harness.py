@@ -41,6 +41,7 @@ class Session:
     def __init__(self, build, foreign=False):
         """foreign: a Wine in English without Japanese fonts, in a prefix of its own."""
         self.build = os.path.abspath(build)
+        self.foreign = foreign
         self.env = dict(os.environ, TESSAVRO_BUILD=self.build)
         self.env.pop("TESSAVRO_CLOCK", None)
         self.env.pop("TESSAVRO_FOREIGN", None)
@@ -50,9 +51,7 @@ class Session:
         shell = f'. "{ENV_SH}" "{self.build}" >/dev/null && echo "$DISPLAY"'
         self.env["DISPLAY"] = display = subprocess.run(["bash", "-c", shell], env=self.env, capture_output=True,
                                                        text=True, check=True).stdout.strip()
-        self.pointer = None
         self.current = None  # the handle of the dialog the driver looks at
-        self.clicked = None  # the program whose dialog was clicked last
         self.input = XInput(display)
         driver = os.path.join(self.build, "tests", "e2e", "driver.exe")
         # Wine's service processes may outlive the driver and keep what it writes to open;
@@ -130,6 +129,7 @@ class Program:
         self.process = process
         self.rect = None
         self.handle = None
+        self.window = None  # its X window
 
     def find(self, wait_ms=30000):
         """Waits for a new dialog, shown and ready for input; returns its Windows process's image path,
@@ -201,26 +201,28 @@ class Program:
 
     def click_at(self, x, y):
         self.session.input.click(x, y)
-        self.session.pointer = (x, y)
-        self.session.clicked = self
 
     def click(self, ident):
         self.click_at(*self.centre(ident))
 
+    def takes_keys(self):
+        """Whether a key goes to this dialog now: Wine hands a key to its foreground window,
+        once the X server has handed it to one of Wine's windows, the one with the keyboard
+        focus, or while the root has that, the one under the pointer."""
+        if self.window is None:
+            self.window = int(self.ask("xwindow"))
+        return self.session.input.keyboard_window() == self.window and self.ask("foreground") == "1"
+
     def point_at_dialog(self):
-        """With no window manager, X gives the keyboard to the window under the
-        pointer, and to a window only once it has been clicked. Clicks the dialog's
-        own background unless it was the last one clicked, and rests the pointer there."""
-        left, top, right, bottom = self.dialog_rect()
-        spot = (left + 6, bottom - 6)
-        pointer = self.session.pointer
-        if self.session.clicked is not self:
-            self.click_at(*spot)
-            time.sleep(0.2 * SCALE)
-        elif not (pointer and left <= pointer[0] < right and top <= pointer[1] < bottom):
-            self.session.input.move(*spot)
-            self.session.pointer = spot
-            time.sleep(0.2 * SCALE)
+        """With no window manager, Wine gives the X keyboard focus to a dialog a while after
+        it is shown, or when it is clicked. Unless the dialog takes keys already, clicks its
+        own background, as a person does, and waits until it does."""
+        if self.takes_keys():
+            return
+        left, _, _, bottom = self.dialog_rect()
+        self.click_at(left + 6, bottom - 6)
+        if not self.wait_for(self.takes_keys):
+            raise RuntimeError("the dialog was clicked and still takes no keys")
 
     def key(self, *names):
         self.point_at_dialog()
@@ -240,9 +242,16 @@ class Program:
                 return False
             time.sleep(0.005)
 
-    def settle(self, seconds=0.15):
-        """Gives the program time to take input whose effect is to change nothing."""
-        time.sleep(seconds * SCALE)
+    def settle(self):
+        """Waits until the program has handled all input sent to it so far, where that input
+        must change nothing: a Pause key, which a dialog ignores, follows it, and the driver
+        waits for the dialog to have handled everything before that."""
+        self.key("Pause")
+        if self.ask("handled") != "1":
+            raise RuntimeError("the dialog did not handle its input in time")
+
+    def shows_menu(self):
+        return self.ask("menu") == "1"
 
     def wait_exit(self, timeout=30):
         return self.process.wait(timeout=timeout * SCALE)

@@ -11,7 +11,7 @@ import sys
 import time
 import unittest
 
-from harness import ACTIVE_CAPTION, BOXES, IDC_CHANGE, IDC_LOGO, INACTIVE_CAPTION, Session
+from harness import ACTIVE_CAPTION, BOXES, IDC_CHANGE, IDC_LOGO, INACTIVE_CAPTION, SCALE, Session
 
 BUILD = PICKS = None
 FIXED = "2001-09-09 01:46:40"  # the clock value 1000000000
@@ -30,16 +30,32 @@ def replay(clock, draws):
     return [line.split(" ") for line in out.splitlines()]
 
 
+# The process's Wine session, which its test classes share: starting one is starting the
+# driver and Wine's desktop. A foreign one runs in a prefix of its own; one runs at a time.
+SESSION = None
+
+
+def session(foreign):
+    global SESSION
+    if SESSION is None or SESSION.foreign != foreign:
+        tearDownModule()
+        SESSION = Session(BUILD, foreign=foreign)
+    return SESSION
+
+
+def tearDownModule():
+    global SESSION
+    if SESSION is not None:
+        SESSION.close()
+        SESSION = None
+
+
 class ProgramTest(unittest.TestCase):
     FOREIGN = False
 
     @classmethod
     def setUpClass(cls):
-        cls.session = Session(BUILD, foreign=cls.FOREIGN)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
+        cls.session = session(cls.FOREIGN)
 
     def start(self, path=None, args=(), clock=FIXED):
         path = path or exe("app/tessavro.exe")
@@ -236,7 +252,8 @@ class Input(ProgramTest):
 
         closers = [
             ("Alt+F4", lambda program: program.key("alt+F4")),
-            ("window menu", lambda program: (program.key("alt+space"), program.settle(0.5), program.key("c"))),
+            ("window menu", lambda program: (program.key("alt+space"), program.wait_for(program.shows_menu),
+                                             program.key("c"))),
             ("caption close box", close_box),
         ]
         for name, close in closers:
@@ -252,8 +269,11 @@ class Variants(ProgramTest):
     def test_without_the_dialog_it_ends_at_once_with_1(self):
         program = self.session.launch(exe("tests/e2e/tessavro-no-dialog.exe"), clock=FIXED)
         self.addCleanup(program.kill)
-        self.assertIsNone(program.find(3000), "a window appeared")
+        deadline = time.monotonic() + 30 * SCALE
+        while program.process.poll() is None and time.monotonic() < deadline:
+            self.assertIsNone(program.find(100), "a window appeared")
         self.assertEqual(program.wait_exit(), 1)
+        self.assertIsNone(program.find(0), "a window appeared")
 
     def test_without_a_picture_it_runs_without_that_picture(self):
         full = self.start()
@@ -285,7 +305,7 @@ class Monkey(ProgramTest):
     def test_random_use(self):
         seed = int(os.environ.get("TESSAVRO_MONKEY_SEED", random.randrange(2 ** 32)))
         count = int(os.environ.get("TESSAVRO_MONKEY_EVENTS", 4000))
-        # On a slow machine a time budget decides how many of the events run.
+        # A time budget, where one is set, may end it sooner.
         budget = float(os.environ.get("TESSAVRO_MONKEY_SECONDS", "inf"))
         print(f"\nmonkey seed {seed} (TESSAVRO_MONKEY_SEED), up to {count} events in {budget} s",
               file=sys.stderr, flush=True)
@@ -314,10 +334,6 @@ class Monkey(ProgramTest):
                 if not (left - 8 <= x < right + 8 and top - 8 <= y < bottom + 8):
                     return x, y
 
-        # Keys typed into a box may still be on their way when the next event is checked,
-        # if nothing could be seen to wait for: that box may change until something shows
-        # that the program has taken every event before (a draw, or a focus moved).
-        late = set()
         done = 0
         for n in range(count):
             if time.monotonic() - started > budget:
@@ -325,7 +341,6 @@ class Monkey(ProgramTest):
             done += 1
             kind = rng.choices(self.KINDS, self.WEIGHTS)[0]
             draws = typing = False
-            focus_before = focus
             if kind == "button":
                 program.click_at(*inside(rects[IDC_CHANGE]))
                 draws, focus = True, IDC_CHANGE
@@ -338,7 +353,7 @@ class Monkey(ProgramTest):
                 maybe_double = last_box_click[0] == box and time.monotonic() - last_box_click[1] < 1.0
                 last_box_click = (box, time.monotonic())
                 if maybe_double:
-                    program.settle(0.3)
+                    program.settle()
                     if program.focus() in (box, focus):
                         focus = program.focus()
                 else:
@@ -347,10 +362,9 @@ class Monkey(ProgramTest):
             elif kind in ("logo", "background"):
                 program.click_at(*(inside(rects[IDC_LOGO]) if kind == "logo" else background()))
             elif kind == "outside":
-                # The dialog may lose the focus to the screen behind it; like a
+                # The dialog may lose the keyboard to the screen behind it; like a
                 # person, the next key first clicks it back (on its background).
                 program.click_at(*outside())
-                self.session.clicked = None
             elif kind in ("Escape", "Return", "Tab", "space", "BackSpace"):
                 program.key(kind)
                 draws = kind == "Return" or (kind == "space" and focus == IDC_CHANGE)
@@ -374,20 +388,17 @@ class Monkey(ProgramTest):
                 if not program.wait_for(lambda: program.numbers() == picks[drawn]):
                     fail(f"draw {drawn} shows {program.numbers()}, expected {picks[drawn]}")
                 shown = picks[drawn]
-                late = set()
             else:
-                # An event ends when the program shows it has taken it: a moved focus
-                # where the model expects one; where nothing can be seen, a short wait.
-                moved = focus != focus_before and program.wait_for(lambda: program.focus() == focus, timeout=2)
-                if not moved:
-                    program.settle(0.02)
+                # A click outside goes to no window of the program: nothing to wait for, and the
+                # next event may then find the dialog inactive, as a person's may.
+                if kind != "outside":
+                    program.settle()
                 now = program.numbers()
                 changed = {BOXES[k] for k in range(5) if now[k] != shown[k]}
-                if changed - ({focus} if typing else set()) - late:
+                if changed - ({focus} if typing else set()):
                     fail(f"boxes changed from {shown} to {now} without a draw")
                 shown = now
-                late = {focus} if typing else set() if moved else late
-            if kind != "outside" and not program.wait_for(lambda: program.focus() == focus, timeout=2):
+            if kind != "outside" and program.focus() != focus:
                 fail(f"the focus is on {program.focus()}, expected {focus}")
 
         self.assertTrue(program.alive())
@@ -395,7 +406,7 @@ class Monkey(ProgramTest):
         print(f"monkey: seed {seed}, {done} events, {drawn} draws in {elapsed:.0f} s ({done / elapsed:.1f} events/s)",
               file=sys.stderr, flush=True)
         program.key("alt+space")
-        program.settle(0.5)
+        self.assertTrue(program.wait_for(program.shows_menu), "the window menu did not open")
         program.key("c")
         self.assertEqual(program.wait_exit(), 0)
 
