@@ -634,8 +634,12 @@ function calibrate(now) {
         await warmed(added);
         workers.push(...added);
         const round = await sampledBy(workers, kSampleMs);
-        // A worker of these that counted quicker shows that one alone was held back.
-        alone = Math.max(alone, round.alone);
+        // A worker of these that counted quicker shows that one alone was held back, and
+        // so does one timed alone again: on a machine busy with more than the page, the
+        // first was timed while others had the cores, and twice the workers then seemed
+        // to count more than the cores could.
+        const again = await sampledBy([workers[0]], kSampleMs);
+        alone = Math.max(alone, round.alone, again.alone);
         const side = round.counted / alone;
         if (side < kLeastGain * had) break;
         // As many as they had cores between them, give or take a quarter of one.
