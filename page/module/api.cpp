@@ -263,25 +263,15 @@ EXPORT(tv_replay) int tv_replay(int bySeed)
     return Answer(json.EndArray().EndObject());
 }
 
-EXPORT(tv_find) int tv_find(int checkOnly)
+EXPORT(tv_find) int tv_find()
 {
     const Inputs<Search> search = ReadSearch(Args[0], Args[1], Args[2], Args[3]);
     if (!search.ok())
         return Refuse(FieldOf(search.refused), search.refusal);
     const Search& asked = search.value;
     Json json;
-    if (checkOnly) {
-        // What was read, as the parts of a search below take it.
-        json.BeginObject().Key("wanted").Number(asked.wanted).Key("from").Number(asked.from);
-        return Answer(json.Key("to").Number(asked.to).Key("draws").Number(asked.draws).EndObject());
-    }
-    PageStarts starts;
-    FindStarts(asked.wanted, asked.from, asked.to, asked.draws, starts.Found(), starts.Progress());
-    starts.Send();
-    json.BeginObject().Key("found").Number(starts.count).Key("pick");
-    Numbers(json, asked.wanted);
-    json.Key("from").String(UtcIso(asked.from)).Key("to").String(UtcIso(asked.to));
-    return Answer(json.EndObject());
+    json.BeginObject().Key("wanted").Number(asked.wanted).Key("from").Number(asked.from);
+    return Answer(json.Key("to").Number(asked.to).Key("draws").Number(asked.draws).EndObject());
 }
 
 EXPORT(tv_find_plan) int tv_find_plan(double from, double to, int presses, int parts)

@@ -26,17 +26,17 @@ int tv_output_size();
 // null for a seed), "picks": [[5 numbers], ...]}.
 int tv_replay(int bySeed);
 
-// Every start from arg 1 "from" to arg 2 "to" (times) whose first arg 3
-// "draws" picks show the pick in arg 0 "pick". They are handed to the page's
-// found(starts, count) in order, some at a time: `count` pairs of doubles,
-// the second and the press; progress(done, total) is called as the search goes
-// on, after the starts found before it. Then {"found": count, "pick", "from",
-// "to"}. With checkOnly, the arguments are read and nothing is searched: {"wanted"
-// (the pick as a set, bit n for number n), "from" and "to" (seconds), "draws"}.
-int tv_find(int checkOnly);
+// A search for every start from arg 1 "from" to arg 2 "to" (times) whose first
+// arg 3 "draws" picks show the pick in arg 0 "pick", read and not yet run:
+// {"wanted" (the pick as a set, bit n for number n), "from" and "to" (seconds),
+// "draws"}. The search runs in the parts below, found starts handed to the
+// page's found(starts, count) in order, some at a time: `count` pairs of
+// doubles, the second and the press; progress(done, total) is called as it goes
+// on, after the starts found before it.
+int tv_find();
 
 // The same search in parts, for Web Workers with a module each, over the values
-// tv_find(1) answers, put together as find.h says (FindPlan and what follows it).
+// tv_find answers, put together as find.h says (FindPlan and what follows it).
 // Each part calls found() and progress() as tv_find does, progress in the units of
 // the plan's "work". A call with a window or draws tv_find would refuse, or a part
 // or span out of range, answers 1 (tv_states_part: no states).

@@ -82,7 +82,7 @@ async function loadWasm(bytes, hooks = {}) {
   return {
     zone: localZone(),
     replay: (start, draws, bySeed) => call(api.tv_replay, [start, draws], bySeed ? 1 : 0),
-    find: (pick, from, to, draws, checkOnly) => call(api.tv_find, [pick, from, to, draws], checkOnly ? 1 : 0),
+    find: (pick, from, to, draws) => call(api.tv_find, [pick, from, to, draws]),
     // The search in parts (api.h): `asked` is what find(..., true) answers.
     findPlan: (asked, parts) => call(api.tv_find_plan, [], asked.from, asked.to, asked.draws, parts),
     // In a worker: a part of stage 1's states, copied out.

@@ -715,7 +715,7 @@ function find(fromForm) {
   if (!wasm) return null;
   const { values: input, refusal } = findForm();
   // Refusals come from the same parsers on the page's thread, before a worker starts.
-  const check = refusal || wasm.find(input.pick, input.from, input.to, input.draws, true);
+  const check = refusal || wasm.find(input.pick, input.from, input.to, input.draws);
   const refused = answered("find", check);
   stopSearch();
   $("find-csv").hidden = true;

@@ -289,14 +289,15 @@ class Memory(PageTest):
         self.browser = opened(self.zone)
 
     def test_megabytes_cross_into_the_module_and_out(self):
-        found = len(tool_find(PICK, "1000000000", "1000086400", 1, self.zone))
+        # The search as the module reads it, for its workers: the pick as a set, bit n for n.
+        search = {"wanted": sum(1 << int(n) for n in PICK.split()), "from": 1000000000, "to": 1000086400, "draws": 1}
         replay = {"seed": 1000000000, "picks": [[int(n) for n in pick.split()] for _, pick in
                                                 tool_replay("seed", "1000000000", 2, self.zone)["picks"]]}
         cases = [
             ("a replay", 'wasm.replay("0".repeat(mega) + "1000000000", "2", false)',
              lambda got: {"seed": got.get("seed"), "picks": got.get("picks")}, replay),
             ("a search", 'wasm.find(" ".repeat(mega) + "3 8 9 11 19", "0".repeat(mega) + "1000000000", '
-                         '"1000086400", "1", false)', lambda got: got.get("found"), found),
+                         '"1000086400", "1")', lambda got: got, search),
             ("the numbers of a pick", 'wasm.numbers(",".repeat(mega) + "3 8")', lambda got: got, {"numbers": [3, 8]}),
             ("a pick's odds", 'wasm.pickOdds("independent", "3 8 9 11 19" + " ".repeat(mega))',
              lambda got: got.get("ratio"), csv_ratios()[(3, 8, 9, 11, 19)]),
