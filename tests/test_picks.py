@@ -23,6 +23,25 @@ def run(*args, zone="UTC", **options):
     return subprocess.run([TOOL, *args], env=env, capture_output=True, encoding="utf-8")
 
 
+def run_on_terminal(*args):
+    """Runs the tool with its stderr a terminal: the run, its stdout piped, and what the
+    terminal was shown, as bytes."""
+    reader, writer = pty.openpty()
+    result = run(*args, stdout=subprocess.PIPE, stderr=writer)
+    os.close(writer)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(reader, 4096)
+        except OSError:  # the terminal's other end is closed: all is read
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(reader)
+    return result, shown
+
+
 class Replay(first_difference.TestCase):
     # Arguments that must print exactly these lines.
     CASES = [
@@ -213,21 +232,9 @@ class Find(first_difference.TestCase):
         # Some seconds on one thread, and few starts.
         args = ["--find", "4 9 17 22 30", "--from", "2001-09-09T00:00:00Z", "--to", "2001-09-09T03:00:00Z",
                 "--draws", "200000", "--threads", "1"]
-        reader, writer = pty.openpty()
         started = time.monotonic()
-        shown_run = run(*args, stdout=subprocess.PIPE, stderr=writer)
+        shown_run, shown = run_on_terminal(*args)
         seconds = time.monotonic() - started
-        os.close(writer)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(reader, 4096)
-            except OSError:  # the terminal's other end is closed: all is read
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(reader)
         self.assertEqual(shown_run.returncode, 0)
         self.assertGreater(seconds, 1.5, "the search was too quick to show its progress")
         steps = [int(percent) for percent in re.findall(rb"\rsearching: +(\d+) %", shown)]
@@ -326,19 +333,7 @@ class Odds(first_difference.TestCase):
     @unittest.skipIf(os.environ.get("TESSAVRO_WHOLE_COUNTS") == "0", "the whole counts run in the native tree")
     def test_generator_report_and_its_progress_on_a_terminal(self):
         # stderr a terminal: a running count there, cleared at the end.
-        reader, writer = pty.openpty()
-        csv = run("--odds", "--generator", "--csv", stdout=subprocess.PIPE, stderr=writer)
-        os.close(writer)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(reader, 4096)
-            except OSError:  # the terminal's other end is closed: all is read
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(reader)
+        csv, shown = run_on_terminal("--odds", "--generator", "--csv")
         self.assertEqual(csv.returncode, 0)
         self.assertIn(b"counting all 2^32 generator states:   0 %", shown)
         self.assertIn(b"counting all 2^32 generator states: 100 %", shown)
