@@ -83,7 +83,7 @@ async function loadWasm(bytes, hooks = {}) {
     zone: localZone(),
     replay: (start, draws, bySeed) => call(api.tv_replay, [start, draws], bySeed ? 1 : 0),
     find: (pick, from, to, draws) => call(api.tv_find, [pick, from, to, draws]),
-    // The search in parts (api.h): `asked` is what find(..., true) answers.
+    // The search in parts (api.h): `asked` is what find answers.
     findPlan: (asked, parts) => call(api.tv_find_plan, [], asked.from, asked.to, asked.draws, parts),
     // In a worker: a part of stage 1's states, copied out.
     statesPart(asked, part, parts) {
@@ -94,7 +94,7 @@ async function loadWasm(bytes, hooks = {}) {
     useStates: (states) => copyIn(api.tv_states, states),
     spanStarts: (asked, parts, span) =>
       call(api.tv_span_starts, [], asked.wanted, asked.from, asked.to, asked.draws, parts, span),
-    // Found starts (pairs of second and press, as find hands them over) as the CSV's
+    // Found starts (pairs of second and press, as a search hands them over) as the CSV's
     // lines, "second,utc,local,press\r\n" each.
     foundLines(starts) {
       copyIn((length) => api.tv_starts(length / 2), starts);
