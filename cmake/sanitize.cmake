@@ -19,9 +19,10 @@ if(TESSAVRO_SANITIZE)
     message(FATAL_ERROR "TESSAVRO_SANITIZE is for the native build; MinGW has no sanitizer runtime")
   endif()
   set(sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
-  # -O1 and line tables only, as the sanitizers' own guides suggest: a report still names
-  # each function and line, and the tree builds in well under half the time of -O3 -g.
-  add_compile_options(${sanitize_flags} -fno-omit-frame-pointer -O1 -g1)
+  # Line tables only: a report still names each function and line. -O2 rather than the
+  # sanitizers' usual -O1: on two cores the tests took 96 s of CPU rather than 125, the
+  # build 68 s rather than 46.
+  add_compile_options(${sanitize_flags} -fno-omit-frame-pointer -O2 -g1)
   add_link_options(${sanitize_flags})
 
   # One planted fault of each kind, built with the same flags as everything else.
