@@ -209,6 +209,10 @@ for path in project_files():
 # guards against cannot happen in a module that runs on one thread. Checking the module
 # with a native command instead does not work: its wasm import attributes are unknown there.
 tidy_options = {"wasm": ["--checks=-bugprone-dynamic-static-initializers"]}
+# The analyzer follows every path through a test's assertions, which the test framework's
+# macros make many: over the tests it runs in its shallow mode, each function with little
+# inlined into it (on one core, tests/parse_test.cpp in 1.4 s rather than 25).
+shallow = ["--extra-arg=-Xclang", "--extra-arg=-analyzer-config", "--extra-arg=-Xclang", "--extra-arg=mode=shallow"]
 # A script's sourced files are found beside it (env.sh for tests/wine/*.sh) and checked
 # as part of it, so all are checked together; no .shellcheckrc from elsewhere counts.
 shellcheck = ["shellcheck", "--norc", "--external-sources", "--source-path=SCRIPTDIR", "--format=gcc"]
@@ -229,6 +233,7 @@ linters = [
      [Check("the shell scripts", [*shellcheck, "--", *shell], "", shell)] if shell else []),
     ("clang-tidy", ["clang-tidy"], [".clang-tidy"],
      [Check(f"{path} ({kind})", ["clang-tidy", "--quiet", *tidy_options.get(kind, []),
+                                 *(shallow if path.startswith("tests" + os.sep) else []),
                                  "-p", os.path.join(build, "tidy-" + kind), path],
             tidy_command[kind, path], deps[kind, path])
       for kind, path in sorted(tidy_command, key=lambda k: k[1])]),
