@@ -625,6 +625,8 @@ function calibrate(now) {
     coresKept = true;
     document.body.dataset.cores = cores;
     document.body.dataset.coresFrom = "kept";
+    // As many wait as run side by side: more were made before `cores` was known.
+    waiting.splice(cores).forEach((worker) => worker.terminate());
     keepSpare();
     calibration = Promise.resolve(cores);
     return calibration;

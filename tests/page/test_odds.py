@@ -9,6 +9,7 @@ from selenium.webdriver.common.keys import Keys
 from browsers import PageTest
 from page_actions import click, open_page, opened, put
 from processes import pinned
+import settings
 from readings import latin_words, missing_figures
 from times import HOME_ZONE
 from tool import csv_ratios, tool_ok
@@ -188,6 +189,9 @@ class KeptCores(PageTest):
                 cores, whence = reopened_keeping(browser, text)
                 if taken:
                     self.assertEqual([cores, whence], [taken, "kept"], "the cores kept")
+                    # As many wait for a search as run side by side.
+                    if settings.ENGINE.lists_workers:
+                        wait(lambda: len(browser.workers()) == taken, f"{taken} workers waiting", 10)
                 else:
                     self.assertEqual(whence, "timed", "an opening with nothing it may take")
                     self.assertEqual(json.loads(browser.execute_script(KEPT_JS)),
