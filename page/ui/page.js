@@ -589,12 +589,6 @@ function release(worker) {
 // workers on c cores count what c count. Done once, in
 // the background when no search runs beside it, or at once for the count
 // (calibrate(true)). Its workers are the ones kept waiting.
-//
-// What it found is kept by the browser for the page's next opening, which takes it
-// rather than timing again: a timing holds every core the browser reports for a part of
-// a second, on a phone too. It is taken only while the browser reports as many cores as
-// when it was found, and the count, which holds every worker for seconds, times them
-// again whatever was kept.
 const kMostWorkers = 16; // the count's parts: more could never help it
 const kLeastGain = 1.4; // what twice the workers must count, against half as many
 // Pieces a new worker counts first: WebKit's optimised code came to each of its workers
@@ -608,32 +602,17 @@ let calibration = null; // the promise of `cores`, once asked for
 let calibrationDue = false; // asked for while a search ran
 let timing = false; // while it times the workers
 let calibrationDisturbed = false; // a search started while it timed
-let coresKept = false; // `cores` came from an opening before, not from a timing of this one
-const kCoresKey = "tessavro-cores";
 function calibrate(now) {
-  if (calibration && !(now && coresKept)) return calibration;
+  if (calibration) return calibration;
   if (search && !now) {
     calibrationDue = true;
     return null;
   }
   calibrationDue = false;
   calibrationDisturbed = false;
-  const reported = Math.max(1, Math.min(kMostWorkers, navigator.hardwareConcurrency || 1));
-  const kept = !now && !calibration && keptCores(reported);
-  if (kept) {
-    cores = kept;
-    coresKept = true;
-    document.body.dataset.cores = cores;
-    document.body.dataset.coresFrom = "kept";
-    // As many wait as run side by side: more were made before `cores` was known.
-    waiting.splice(cores).forEach((worker) => worker.terminate());
-    keepSpare();
-    calibration = Promise.resolve(cores);
-    return calibration;
-  }
-  coresKept = false;
   calibration = (async () => {
     timing = true;
+    const reported = Math.max(1, Math.min(kMostWorkers, navigator.hardwareConcurrency || 1));
     const workers = [];
     let found = 1;
     try {
@@ -669,7 +648,6 @@ function calibrate(now) {
       }
       cores = found;
       workers.forEach(release);
-      if (!calibrationDisturbed) keepCores(reported, cores);
     } catch {
       cores = 1;
       workers.forEach((worker) => worker.terminate());
@@ -677,7 +655,6 @@ function calibrate(now) {
     }
     timing = false;
     document.body.dataset.cores = cores;
-    document.body.dataset.coresFrom = "timed";
     // A search that started meanwhile took a core from the timing: once it is over, it
     // is timed again.
     if (calibrationDisturbed) {
@@ -688,28 +665,6 @@ function calibrate(now) {
   })();
   return calibration;
 }
-// The cores a timing found before while the browser reported `reported`, or 0: none
-// kept, kept for another count, not a count the page could have found, or no storage
-// (a private window; a page opened from a file, in some browsers).
-function keptCores(reported) {
-  try {
-    const kept = JSON.parse(localStorage.getItem(kCoresKey));
-    if (kept && kept.reported === reported && Number.isInteger(kept.cores) && kept.cores >= 1 &&
-        kept.cores <= reported) return kept.cores;
-  } catch {
-    // Timed, as if none were kept.
-  }
-  return 0;
-}
-
-function keepCores(reported, found) {
-  try {
-    localStorage.setItem(kCoresKey, JSON.stringify({ reported, cores: found }));
-  } catch {
-    // Timed again at the next opening.
-  }
-}
-
 // The workers count pieces side by side for ms: how many they counted a millisecond,
 // over the last kTimedMs of it or less, while all of them were counting, and the most
 // that one of them did alone. Timed by the workers: the page's own clock would add the

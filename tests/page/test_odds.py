@@ -1,15 +1,13 @@
 """The odds: the reports, the chart and a pick's ratio are the tool's, for the five
 values independent and for the generator's 2^32 states counted on the page."""
-import json
 import re
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from browsers import PageTest
+from browsers import BROWSERS, PageTest
 from page_actions import click, open_page, opened, put
 from processes import pinned
-import settings
 from readings import latin_words, missing_figures
 from times import HOME_ZONE
 from tool import csv_ratios, tool_ok
@@ -141,76 +139,22 @@ class Odds(PageTest):
             resize(browser, 1280, 1400)
 
 
-# How many workers the page runs side by side, and whether an opening kept them from one
-# before or timed them, once it has one or the other.
-CORES_JS = "const {cores, coresFrom} = document.body.dataset; return cores && coresFrom && [Number(cores), coresFrom]"
-KEEP_JS = """if (arguments[0] === null) localStorage.removeItem("tessavro-cores");
-else localStorage.setItem("tessavro-cores", arguments[0]);"""
-KEPT_JS = 'return localStorage.getItem("tessavro-cores")'
-# The cores the page may report: navigator.hardwareConcurrency, at most its 16 workers.
-REPORTED_JS = "return Math.max(1, Math.min(16, navigator.hardwareConcurrency || 1))"
-
-
-def timed(zone):
-    """The browser for zone with the page opened and its cores found: nothing it keeps is
-    written over by a timing still running."""
-    browser = opened(zone)
-    wait(lambda: browser.execute_script(CORES_JS), "the page's count of its cores", 60)
-    return browser
-
-
-def kept_text(reported, cores):
-    return json.dumps({"reported": reported, "cores": cores})
-
-
-def reopened_keeping(browser, kept):
-    """The page opened again with kept (a text, or None for nothing) as what the browser
-    keeps of the cores found before; then how many it runs and whence."""
-    browser.execute_script(KEEP_JS, kept)
-    open_page(browser)
-    loaded(browser)
-    return wait(lambda: browser.execute_script(CORES_JS), "the page's count of its cores", 60)
-
-
-class KeptCores(PageTest):
-    """An opening takes the cores a timing found at an opening before, while the browser
-    reports as many; otherwise it times them, and keeps what it found."""
-
-    def test_an_opening_takes_the_cores_kept(self):
-        browser = timed(HOME_ZONE)
-        reported = browser.execute_script(REPORTED_JS)
-        cases = [("nothing kept", None, None), ("kept for as many cores", kept_text(reported, 1), 1),
-                 ("kept for another count of cores", kept_text(reported + 1, 1), None),
-                 ("more than reported", kept_text(reported, reported + 1), None),
-                 ("no whole number", kept_text(reported, 1.5), None), ("none", kept_text(reported, 0), None),
-                 ("not JSON", "3 8 9 11 19", None), ("a number", "1", None)]
-        for what, text, taken in cases:
-            with self.subTest(what):
-                cores, whence = reopened_keeping(browser, text)
-                if taken:
-                    self.assertEqual([cores, whence], [taken, "kept"], "the cores kept")
-                    # As many wait for a search as run side by side.
-                    if settings.ENGINE.lists_workers:
-                        wait(lambda: len(browser.workers()) == taken, f"{taken} workers waiting", 10)
-                else:
-                    self.assertEqual(whence, "timed", "an opening with nothing it may take")
-                    self.assertEqual(json.loads(browser.execute_script(KEPT_JS)),
-                                     {"reported": reported, "cores": cores}, "what the timing keeps")
-
-
 class GeneratorOdds(PageTest):
     """The count over all 2^32 states, in the page's workers: as many as it found it runs
-    side by side, which on two cores is two at most, whatever the browser reports. The
-    count times them itself, whatever an opening before kept."""
+    side by side, which on two cores is two at most, whatever the browser reports."""
 
     def test_generator_report_and_ratio(self):
         report = tool_ok("--odds", "--generator")
         ratios = csv_ratios("--generator")
-        browser = timed(HOME_ZONE)
-        reported = browser.execute_script(REPORTED_JS)
+        browser = BROWSERS.get(HOME_ZONE)
         with pinned(browser, 2) as cores:
-            # One worker kept from before, as a machine busy at that opening could find.
-            self.assertEqual(reopened_keeping(browser, kept_text(reported, 1)), [1, "kept"], "the cores kept")
+            open_page(browser)
+            loaded(browser)
+            chosen = int(wait(lambda: browser.execute_script("return document.body.dataset.cores"),
+                              "the page's count of its cores", 60))
+            reported = browser.execute_script("return navigator.hardwareConcurrency")
+            self.assertIn(chosen, range(1, len(cores) + 1),
+                          f"the workers run side by side on {len(cores)} cores, of {reported} reported")
             put(browser, {"odds-pick": "30 27 14 11 8"})
             click(browser, "odds-pick-go")
             click(browser, "odds-count")
@@ -224,10 +168,6 @@ class GeneratorOdds(PageTest):
 
             wait(counted, "the generator report", 180)
             workers = browser.execute_script("return document.getElementById('odds-progress').dataset.workers")
-            chosen, whence = browser.execute_script(CORES_JS)
-        self.assertEqual(whence, "timed", "the count's workers")
-        self.assertIn(chosen, range(1, len(cores) + 1),
-                      f"the workers run side by side on {len(cores)} cores, of {reported} reported")
         self.assertEqual(workers, str(chosen), "the workers the count ran in")
         self.assertGreaterEqual(len(seen), 2, "the count's progress never moved")
         check_report(self, browser, "generatorReport", report)
