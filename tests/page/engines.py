@@ -427,12 +427,8 @@ frame.style.height = arguments[1] + "px";"""
         locale = self.LOCALES["ja" if self.lang.startswith("ja") else "en"]
         # In a Japanese locale GTK would type through an X input method, and with none on
         # the display the driver's Shift is lost (T as t, : as ;): its own input method keeps it.
-        # On Xvfb its frames go through Mesa's software GL in both of its processes, and
-        # without DMA-BUF a run of the tests took two thirds of the CPU. A browser with its
-        # clock shifted keeps it: one in five so started never answered its first resize.
-        more = {} if self.clock_shift is not None else {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
         env = self.environment(LANG=locale, LC_ALL=locale, LOCPATH=self.locales, DISPLAY=self.display,
-                               GTK_IM_MODULE="gtk-im-context-simple", **more)
+                               GTK_IM_MODULE="gtk-im-context-simple")
         self.frame = pathlib.Path(self.folder, "frame.html")
         self.frame.write_text(self.FRAME_HTML)
         settings = os.path.join(self.folder, "settings.ini")
