@@ -1070,16 +1070,24 @@ function workOutOdds() {
   }
   clearTimeout(oddsDue);
   odds.independent = wasm.odds("independent");
+  // WebKit's WebAssembly (2.50, on a busy machine) now and then traps in this first
+  // run, out of bounds, where the same code run natively is sound; run again, it has
+  // answered. A second trap is worded in the report.
+  if (odds.independent.error) odds.independent = wasm.odds("independent");
   showOdds();
 }
 
 // Words the reports and, for the model chosen, the chart and the extremes.
 function showOdds() {
   for (const model of ["independent", "generator"]) {
-    if (odds[model]) $(`odds-${model}-report`).textContent = t("report")(odds[model]);
+    const figures = odds[model];
+    if (figures) {
+      $(`odds-${model}-report`).replaceChildren(
+        ...(figures.error ? inLanguages(t("refusals").failed(figures)) : [t("report")(figures)]));
+    }
   }
   const shown = odds[$("odds-model").value];
-  if (shown) {
+  if (shown && !shown.error) {
     drawChart(shown.numbers);
     $("odds-extremes").replaceChildren(...inLanguages(t("extremes")(shown.most, shown.least)));
   }

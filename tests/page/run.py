@@ -17,6 +17,7 @@ with the page served from 127.0.0.1."""
 import argparse
 import importlib
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -184,9 +185,20 @@ def main():
         traceback.print_exc()
         counts = tally(results)
         counts["failed"] += 1
+    # Again at the end, where a log cut short to its head and tail still shows why.
+    for result in results:
+        for test, text in result.failures + result.errors:
+            print(f"failed: {test.id()}: {why(text)}", flush=True)
     print(f"{args.engine}: {counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped",
           flush=True)
     return 1 if counts["failed"] or not counts["passed"] + counts["skipped"] else 0
+
+
+def why(trace):
+    """The line of a traceback that names the exception, and a little of its message."""
+    lines = trace.strip().splitlines()
+    named = [line for line in lines if re.match(r"[\w.]+(Error|Exception|Failure)\b.*:", line)]
+    return (named or lines)[-1][:300]
 
 
 def tally(results):

@@ -124,6 +124,31 @@ class Odds(PageTest):
                 self.assertEqual(settle(lambda: browser.execute_script(chosen_js), [str(number), words, words, True]),
                                  [str(number), words, words, True], "the number chosen, its words, shown and focused")
 
+    def test_a_trap_in_the_module_is_run_again_then_worded(self):
+        # The module traps in the report's first run, or in every run: run again, it is
+        # the tool's report; failing again, the failure is said in the page's language.
+        browser = self.browser
+        trap_js = """const real = wasm.odds;
+            let traps = arguments[0];
+            wasm.odds = (name) => (traps-- > 0 ? {error: "Out of bounds memory access"} : real(name));
+            delete odds.independent;
+            try { workOutOdds(); } finally { wasm.odds = real; }"""
+        try:
+            with self.subTest("one trap"):
+                browser.execute_script(trap_js, 1)
+                check_report(self, browser, "independentReport", tool_ok("--odds"))
+            with self.subTest("a trap every time"):
+                browser.execute_script(trap_js, 2)
+                self.assertEqual(state(browser)["independentReport"], "計算できませんでした（Out of bounds memory access）")
+                click(browser, "lang")
+                try:
+                    self.assertEqual(state(browser)["independentReport"],
+                                     "could not be worked out (Out of bounds memory access)")
+                finally:
+                    click(browser, "lang")
+        finally:
+            browser.execute_script("delete odds.independent; workOutOdds();")
+
     def test_chart_and_labels_legible_at_every_width(self):
         browser = self.browser
         try:
