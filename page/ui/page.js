@@ -654,12 +654,13 @@ function calibrate(now) {
       keepSpare();
     }
     timing = false;
-    document.body.dataset.cores = cores;
     // A search that started meanwhile took a core from the timing: once it is over, it
-    // is timed again.
+    // is timed again, and only a count that stays is written on the page.
     if (calibrationDisturbed) {
       calibration = null;
       calibrationDue = true;
+    } else {
+      document.body.dataset.cores = cores;
     }
     return cores;
   })();
