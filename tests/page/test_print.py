@@ -20,12 +20,13 @@ UNPRINTED = ["起動の指定", "この時刻から", "各起動で調べる組�
 
 
 def pdf_text(pdf):
-    """The text of a PDF, as pdftotext reads it, its ligatures as their letters, and its
-    runs of white space made one space."""
+    """The text of a PDF, as pdftotext reads it in the order it was drawn, its ligatures
+    as their letters, and its runs of white space made one space. Read by its layout
+    instead, a pick of single digits ran together ("2 4 5 6 8" as "24568")."""
     with tempfile.NamedTemporaryFile(suffix=".pdf") as file:
         file.write(pdf)
         file.flush()
-        text = subprocess.run(["pdftotext", "-enc", "UTF-8", file.name, "-"], capture_output=True, text=True,
+        text = subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", file.name, "-"], capture_output=True, text=True,
                               timeout=60, check=True).stdout
     return " ".join(unicodedata.normalize("NFKC", text).split())
 
