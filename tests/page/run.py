@@ -10,8 +10,9 @@ is tests/wall_clock.c built for the host (the WebAssembly tree's
 tests/page/wall_clock.so), which the picker's tests shift the browsers' clocks with.
 The browsers, their drivers, their X server and locales live in a folder made in
 --scratch (the working directory unless given; TMPDIR where that is too deep for the
-engine), removed at the end, as are they all, even when the run is killed. Ends with
-the line "ENGINE: N passed, N failed, N skipped" and a non-zero status if a test failed.
+engine), removed at the end, as are they all, even when the run is killed. Ends with a
+line "failed: TEST: why" for each failure, then "ENGINE: N passed, N failed, N skipped",
+and a non-zero status if a test failed.
 The tests run with the page opened from its file; then those of SERVED among them again,
 with the page served from 127.0.0.1."""
 import argparse
